@@ -1,0 +1,127 @@
+#pragma once
+// The Display: the 640x350 16-colour picture every screen is drawn on, its
+// palette, the text grid with its cursor, the graphics cursor and the draw
+// colour. Text output, points, circles, lines and graphics macros all draw into
+// the same picture. Colour numbers given to it are reduced to their low four bits.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/MacroVariables.hpp"
+#include "platform/Screen.hpp"
+
+namespace hm {
+
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 80;
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 14;
+
+// Mode 9's aspect constants, as single-precision values.
+inline constexpr float kAspectRatio = 0.73f;    // y radius / x radius of a round circle
+inline constexpr float kAspectInverse = 1.37f;  // used with the ratio by rotated moves
+
+// Where byte 7 goes: the bell rings on the tone output without waiting.
+class Bell {
+ public:
+  virtual ~Bell() = default;
+  virtual void RingBell() = 0;
+};
+
+// The graphics macro settings that outlive one DrawMacro call.
+struct DrawSettings {
+  std::uint8_t drawColour = 15;
+  std::uint16_t scale = 4;
+  std::int16_t angleDegrees = 0;
+  float angleRadians = 0.0f;
+};
+
+struct GraphicsCursor {
+  std::int16_t x = 320;
+  std::int16_t y = 175;
+  friend bool operator==(const GraphicsCursor&, const GraphicsCursor&) = default;
+};
+
+// The forms of PlotPoint and DrawCircle that the tuner itself does not use.
+struct PointOptions {
+  std::optional<int> colour;  // AND 15; 15 when absent (0 in the erase form)
+  bool relative = false;      // x and y are added to the graphics cursor
+  bool erase = false;         // without a colour, the point is set to 0
+};
+
+struct CircleOptions {
+  std::optional<int> colour;          // AND 15; 15 when absent
+  std::optional<double> aspect;       // replaces 0.73
+  std::optional<double> startAngle;   // radians; an arc when both are given
+  std::optional<double> endAngle;
+  bool relative = false;
+};
+
+class Display {
+ public:
+  // bell may be null until the tone output exists (then byte 7 rings nothing).
+  explicit Display(Screen& screen, Bell* bell = nullptr);
+
+  // --- screen mode, colours and text ---------------------------------------
+  // Mode 9 only; error 5 for any other mode or when the screen does not offer it.
+  void SetScreenMode(std::int16_t mode);
+  void ClearScreen();
+  void SetColors(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background);
+  // Rows 1-25, columns 1-80; error 5 (and no change) for anything else.
+  void LocateCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column);
+  void PrintText(std::string_view text, bool endLine);
+  // One byte as PrintText writes it, without the fitting check: a glyph or a control code.
+  void WriteByte(std::uint8_t byte);
+  void NewLine();
+  // Inverts every pixel of the cell at the text cursor to 15 - c (the line editor's block).
+  void InvertCursorCell();
+
+  // --- points, circles, lines and macros ------------------------------------
+  void SetPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
+  // Error 5 in a text mode; error 6 for a rounded coordinate beyond 16 bits.
+  void PlotPoint(double x, double y, const PointOptions& options = {});
+  // Error 5 in a text mode; error 6 for a rounded coordinate or radius beyond 16 bits.
+  void DrawCircle(double x, double y, double radius, const CircleOptions& options = {});
+  // Clipped to the picture, integer Bresenham with both ends included.
+  void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour);
+  // Error 5 for a malformed macro (earlier commands keep their effect), 7 when the fill runs out of room.
+  void DrawMacro(std::string_view macro, const MacroVariables* variables = nullptr);
+
+  // --- state ------------------------------------------------------------------
+  bool InGraphicsMode() const { return inMode9_; }
+  const Picture& GetPicture() const { return picture_; }
+  const Palette& GetPalette() const { return palette_; }
+  std::uint8_t ForegroundColour() const { return foreground_; }
+  int CursorRow() const { return cursorRow_ + 1; }        // 1-25
+  int CursorColumn() const { return cursorColumn_ + 1; }  // 1-80
+  GraphicsCursor GetGraphicsCursor() const { return graphicsCursor_; }
+  const DrawSettings& GetDrawSettings() const { return drawSettings_; }
+
+  // Shows the picture on the screen if anything changed since the last call.
+  void Present();
+  // Back to the default palette and the start-up text mode (the end of the program).
+  void ReturnToTextMode();
+
+ private:
+  // (implementation details of the text output, circles, lines and macros)
+  void MarkChanged() { changed_ = true; }
+  void ScrollUp();
+  void DrawGlyph(std::uint8_t byte);
+
+  Screen& screen_;
+  Bell* bell_;
+  Picture picture_;
+  Palette palette_;
+  bool inMode9_ = false;
+  bool changed_ = false;
+  std::uint8_t foreground_ = 15;
+  int cursorRow_ = 0;     // 0-24
+  int cursorColumn_ = 0;  // 0-79
+  GraphicsCursor graphicsCursor_;
+  DrawSettings drawSettings_;
+
+  friend class MacroInterpreter;
+};
+
+}  // namespace hm

@@ -1,0 +1,33 @@
+#pragma once
+// The keyboard interface: keystrokes in the order pressed, each a character code
+// 0-255 and the key's identity, from a type-ahead buffer of 15 keystrokes.
+
+#include <cstdint>
+
+namespace hm {
+
+// The identity of a key, kept for the keys the line editor looks at. Keys that
+// produce a character are Character; keys without one arrive with code 0.
+enum class KeyId : std::uint8_t {
+  Character,
+  Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  Break,  // Ctrl-Break: the type-ahead is discarded and a code 0 is left
+  Other,  // any other key without a character (Alt combinations, ...)
+};
+
+struct Keystroke {
+  std::uint8_t code = 0;
+  KeyId key = KeyId::Character;
+  friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The oldest keystroke typed ahead, waiting (asleep, never spinning) until one
+  // is there. Throws ProgramClosed when the host is going away.
+  virtual Keystroke WaitKeystroke() = 0;
+};
+
+}  // namespace hm
