@@ -1,0 +1,34 @@
+#include "app/Tuner.hpp"
+
+#include <utility>
+
+namespace hm {
+
+Tuner::Tuner(TunerServices services) : s_(std::move(services)), display_(s_.display) {}
+
+void Tuner::Run() {
+  Step step = Step::MainMenu;
+  for (;;) {
+    switch (step) {
+      case Step::MainMenu: step = MainMenu(); break;
+      case Step::MainPrompt: step = MainPrompt(); break;
+      case Step::AboutScreen: step = AboutScreen(); break;
+      case Step::TuningScreen: step = TuningScreen(); break;
+      case Step::TuningPrompt: step = TuningPrompt(); break;
+    }
+  }
+}
+
+void Tuner::CheckAfter(std::uint32_t programCounter) {
+  At(programCounter + 5);
+  s_.lifecycle.CheckNumericFault();
+}
+
+bool Tuner::MenuChoiceIs(float value, std::uint32_t programCounter) {
+  At(programCounter);
+  const bool equal = MenuChoice == value;
+  CheckAfter(programCounter);
+  return equal;
+}
+
+}  // namespace hm
