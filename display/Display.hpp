@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/MacroVariables.hpp"
+#include "display/AreaFill.hpp"
 #include "platform/Screen.hpp"
 
 namespace hm {
@@ -104,10 +105,35 @@ class Display {
   void ReturnToTextMode();
 
  private:
-  // (implementation details of the text output, circles, lines and macros)
+  // --- text output (TextOutput.cpp) ---
   void MarkChanged() { changed_ = true; }
+  // Moves picture rows 14-349 up by one text row and clears the bottom text row.
   void ScrollUp();
+  // Replaces the whole cell at the text cursor with the byte's glyph.
   void DrawGlyph(std::uint8_t byte);
+  // Draws the glyph and moves the cursor on, making a new line past column 80.
+  void WriteGlyph(std::uint8_t byte);
+  // Carries out bytes 7, 9-13 and 28-31; false for any other byte.
+  bool DoControlCode(std::uint8_t byte);
+
+  // --- pixels (Display.cpp, Line.cpp) ---
+  void LoadDefaultPalette();
+  // Error 5 unless the display is in mode 9.
+  void RequireGraphicsMode() const;
+  // Sets the pixel if (x, y) lies on the picture; any int coordinates.
+  void PutPixel(int x, int y, std::uint8_t colour) {
+    if (x >= 0 && x < kPictureWidth && y >= 0 && y < kPictureHeight) {
+      picture_.pixels[static_cast<std::size_t>(y * kPictureWidth + x)] = colour;
+      changed_ = true;
+    }
+  }
+  // DrawLine for ends anywhere in the int range that single precision holds exactly.
+  void DrawLineAnywhere(int x1, int y1, int x2, int y2, std::uint8_t colour);
+  // Bresenham between two ends that both lie on the picture.
+  void RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
+  // The area fill of the macro command "P", from the graphics cursor; error 7 when
+  // its working storage runs out (what was painted so far stays).
+  void FillArea(std::uint8_t paint, std::uint8_t boundary);
 
   Screen& screen_;
   Bell* bell_;
@@ -120,6 +146,7 @@ class Display {
   int cursorColumn_ = 0;  // 0-79
   GraphicsCursor graphicsCursor_;
   DrawSettings drawSettings_;
+  AreaFill areaFill_;  // fixed working storage of the area fill, kept to avoid allocating per fill
 
   friend class MacroInterpreter;
 };

@@ -1,8 +1,16 @@
 #pragma once
 // ToneOutput: the 32-entry note queue and the time-base tick that drains it,
-// retuning the tone generator at the start of each phase. (Public API fixed;
-// the implementation owns everything below "private".)
+// retuning the tone generator at the start of each phase.
+//
+// Threads: EnqueueNote, StartToneOutput, StopToneOutput, InitToneOutput,
+// WaitForeground, ShutdownToneOutput and RingBell run on the application's
+// thread; OnTimeBaseTick runs on the time base's (the audio callback, the timer
+// thread, or the application's own in virtual time). The application side
+// changes the queue and the phase only with the tick held off; the fields the
+// waits test are atomics, so a wait may test them at any moment.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -18,26 +26,86 @@ struct NoteEntry {
   friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
 };
 
+enum class OutputState : std::uint8_t { Idle, Playing };
+
+inline constexpr std::size_t kNoteQueueSize = 32;
+// The tone generator's rest divisor: ~33.1 kHz, played as silence. Divisors up
+// to it are played as it.
+inline constexpr std::uint16_t kRestDivisor = 36;
+// Fast ticks per ordinary system clock tick (32 x 2048 = 65536 clock periods).
+inline constexpr std::uint8_t kFastTicksPerSystemTick = 32;
+// A foreground macro returns once the last tone has at most this many ticks left.
+inline constexpr std::uint32_t kForegroundEndTicks = 10;
+// Byte 7 of the text output: ~800 Hz for ~0.25 s.
+inline constexpr NoteEntry kBellEntry{1492, 144, 0};
+
 class ToneOutput : public TickHandler, public Bell {
  public:
   explicit ToneOutput(TimeBase& timeBase);
+  // Stops the fast ticks if they still run, so the time base never calls a
+  // destroyed handler. The time base must outlive the tone output.
+  ~ToneOutput() override;
+  ToneOutput(const ToneOutput&) = delete;
+  ToneOutput& operator=(const ToneOutput&) = delete;
 
+  // Speaker off, time base at its ordinary rate, queue empty, Idle.
   void InitToneOutput();
-  // Waits while 32 entries wait, then queues the entry (starting the output if idle).
+  // Waits (asleep, on the time base) while 32 entries wait, then queues the
+  // entry, starting the output if it is Idle. soundTicks of any 32-bit value
+  // (0 means the tone is skipped); divisors of 36 and less are played as 36.
+  // Throws ProgramClosed from the wait.
   void EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks);
+  // Fast ticks, rest divisor on, Playing, a lead-in phase of one tick: the
+  // first tick takes the first entry. Holds the tick off itself.
   void StartToneOutput();
   void OnTimeBaseTick() override;
+  // Speaker off, ordinary rate, Idle; the queue is kept. Holds the tick off itself.
   void StopToneOutput();
-  // Returns once queueCount is 0 and the phase in progress has at most 10 ticks left.
+  // Returns once queueCount is 0 and the phase in progress has at most 10
+  // ticks left (at once when Idle). Throws ProgramClosed.
   void WaitForeground();
   bool IsOutputActive() const;
-  // Waits until the output is Idle, then makes sure the speaker is off.
+  // Waits until the output is Idle, then makes sure the speaker is off and the
+  // time base at its ordinary rate. Throws ProgramClosed.
   void ShutdownToneOutput();
-  // Byte 7 of the text output: queues (1492, 144, 0) without waiting for it.
+  // Byte 7 of the text output: queues (1492, 144, 0) without waiting for it to
+  // sound (it waits only for a free slot when 32 entries wait).
   void RingBell() override;
 
   // Called for every entry as it is queued (for tools that list what a macro queues).
   void SetEntryObserver(std::function<void(const NoteEntry&)> observer);
+
+  // --- observation, for tests and tools (safe from any thread) ---
+  std::uint16_t QueueCount() const { return queueCount_.load(std::memory_order_relaxed); }
+  OutputState State() const { return outputState_.load(std::memory_order_relaxed); }
+  // Ticks left in the phase in progress (valid while Playing).
+  std::uint32_t RemainingPhaseTicks() const;
+  std::uint8_t SystemTickCountdown() const { return systemTickCountdown_.load(std::memory_order_relaxed); }
+  // Ordinary system ticks passed on so far. The time base here is a timer of
+  // its own, not the system clock, so passing a tick on has no other effect:
+  // the count shows that it happens every 32nd tick while Playing.
+  std::uint64_t SystemTicksPassedOn() const { return systemTicksPassedOn_.load(std::memory_order_relaxed); }
+
+ private:
+  void StartLocked();
+  void StopLocked();
+  void AdvancePhase();
+  void LoadPhase(std::uint32_t ticks);
+  bool ForegroundDone() const;
+
+  TimeBase& timeBase_;
+  std::array<NoteEntry, kNoteQueueSize> queue_{};
+  std::atomic<std::uint16_t> queueCount_{0};  // entries waiting, 0-32
+  std::uint8_t readIndex_ = 0;                // written only by the tick
+  std::uint8_t writeIndex_ = 0;               // written only by EnqueueNote
+  std::atomic<OutputState> outputState_{OutputState::Idle};
+  // phaseTicks as its two 16-bit words: a low word of 0 counts as 65536 (it wraps on the next tick).
+  std::atomic<std::uint16_t> phaseTicksLow_{0};
+  std::atomic<std::uint16_t> phaseTicksHigh_{0};
+  std::uint16_t pendingSilenceTicks_ = 0;
+  std::atomic<std::uint8_t> systemTickCountdown_{kFastTicksPerSystemTick};
+  std::atomic<std::uint64_t> systemTicksPassedOn_{0};
+  std::function<void(const NoteEntry&)> observer_;
 };
 
 }  // namespace hm

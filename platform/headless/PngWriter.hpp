@@ -1,0 +1,16 @@
+#pragma once
+// Snapshots of the picture as PNG files (the headless host's "snap=NAME").
+
+#include <string>
+
+#include "platform/Screen.hpp"
+
+namespace hm {
+
+// Writes the 640x350 picture as an 8-bit RGB PNG, each pixel in the shown colour
+// of its palette entry (the border is not part of the image). False, with a
+// message in error, when the file cannot be created or written; a failed write
+// leaves no half-written file behind.
+bool WritePng(const std::string& path, const Picture& picture, const Palette& palette, std::string& error);
+
+}  // namespace hm

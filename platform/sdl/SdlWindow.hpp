@@ -1,0 +1,54 @@
+#pragma once
+// The window that shows the picture: 640x350 pixels scaled onto the largest 4:3
+// area the window holds, centred, with the border colour all around. Pixels are
+// scaled without smoothing, so every shown pixel has an exact palette colour.
+// Main thread only (SDL's video functions belong to it).
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Screen.hpp"
+
+namespace hm {
+
+// The window's size when it opens: 4:3, the picture 1.5 times as wide.
+inline constexpr int kWindowWidth = 960;
+inline constexpr int kWindowHeight = 720;
+inline constexpr const char* kWindowTitle = "Harmonimeter 2.1";
+
+class SdlWindow {
+ public:
+  SdlWindow() = default;
+  ~SdlWindow() { Close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Starts SDL's video and opens the window. False, with error() set, when either fails.
+  bool Open(bool fullscreen);
+  // Closes the window and stops SDL's video. Nothing when it is not open.
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+  Uint32 WindowId() const;
+
+  void ToggleFullscreen();
+  // Shows this picture through this palette (kept for redrawing after a resize).
+  void Draw(const Picture& picture, const Palette& palette);
+  // Draws the last picture again (the window was exposed or resized).
+  void Redraw();
+
+  const std::string& Error() const { return error_; }
+
+ private:
+  SDL_Rect PictureArea() const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool videoStarted_ = false;
+  std::uint8_t border_ = 0;
+  std::string error_;
+};
+
+}  // namespace hm

@@ -1,0 +1,70 @@
+#pragma once
+// The one-voice tone generator as a device: a 16-bit divisor and a speaker
+// switch, sounding a square wave of 1,193,180 / divisor Hz. Like the timer chip
+// it stands for, an odd divisor d is high for (d + 1) / 2 clock periods and low
+// for (d - 1) / 2. Divisors of 36 and less (the rest divisor, ~33 kHz and up)
+// are silent, and so is the speaker switched off.
+//
+// Only level changes are synthesised: every edge is a band-limited step. When
+// the tone starts or stops, its amplitude ramps over a couple of milliseconds
+// (one small step a sample) so the speaker never clicks; a new divisor while
+// the tone sounds restarts the wave's high half at once, at the exact time of
+// the change.
+
+#include <cstdint>
+
+#include "sound/BandLimitedSteps.hpp"
+
+namespace hm {
+
+inline constexpr std::uint16_t kSilentDivisorLimit = 36;  // divisors up to this are silence
+inline constexpr int kFullScaleAmplitude = 26000;        // volume 100; leaves room for the steps' overshoot
+
+class ToneGenerator {
+ public:
+  // sampleRate in Hz; rampSamples 0 switches without a ramp (tests use it).
+  ToneGenerator(BandLimitedSteps& steps, std::uint32_t sampleRate, std::uint32_t rampSamples);
+
+  // Both at time now (units), which never goes back.
+  void SoundDivisor(std::uint64_t now, std::uint16_t divisor);
+  void SpeakerOff(std::uint64_t now);
+  // 0-100 (clamped), taking effect at now.
+  void SetVolume(std::uint64_t now, int volume);
+
+  // Time of the next level change the device will make on its own (an edge or
+  // a ramp step); kNever when none.
+  std::uint64_t NextEventUnits() const;
+  // Makes that change; the caller's time has reached NextEventUnits().
+  void RunEvent();
+
+  std::uint16_t Divisor() const { return divisor_; }
+  bool SpeakerOn() const { return speakerOn_; }
+  // True while the wave is being produced (sounding, or ramping down).
+  bool Running() const { return sign_ != 0; }
+
+ private:
+  bool Audible() const { return speakerOn_ && divisor_ > kSilentDivisorLimit; }
+  void Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor);
+  void SetLevel(std::uint64_t now);
+
+  BandLimitedSteps& steps_;
+  std::uint64_t unitsPerClock_;  // = the sample rate
+  std::uint32_t rampSteps_;      // samples of a start or stop ramp, at least 1
+
+  std::uint16_t divisor_ = 0;
+  bool speakerOn_ = false;
+
+  int sign_ = 0;                 // +1 high half, -1 low half, 0 no wave
+  std::uint64_t nextEdge_ = 0;
+  std::uint64_t highUnits_ = 0;  // half-period lengths of the wave being produced
+  std::uint64_t lowUnits_ = 0;
+
+  std::uint32_t envelope_ = 0;   // 0 .. rampSteps_
+  std::uint32_t envelopeTarget_ = 0;
+  std::uint64_t nextRampStep_ = 0;
+
+  int amplitude_ = 0;
+  std::int32_t level_ = 0;       // the output level now
+};
+
+}  // namespace hm

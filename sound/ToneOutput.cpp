@@ -1,0 +1,155 @@
+#include "sound/ToneOutput.hpp"
+
+#include <utility>
+
+namespace hm {
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+}
+
+ToneOutput::ToneOutput(TimeBase& timeBase) : timeBase_(timeBase) {}
+
+ToneOutput::~ToneOutput() {
+  TickHold hold(timeBase_);
+  if (State() == OutputState::Playing) StopLocked();
+}
+
+void ToneOutput::InitToneOutput() {
+  TickHold hold(timeBase_);
+  timeBase_.SpeakerOff();
+  timeBase_.StopFastTicks();
+  queueCount_.store(0, kRelaxed);
+  readIndex_ = 0;
+  writeIndex_ = 0;
+  phaseTicksLow_.store(0, kRelaxed);
+  phaseTicksHigh_.store(0, kRelaxed);
+  pendingSilenceTicks_ = 0;
+  systemTickCountdown_.store(kFastTicksPerSystemTick, kRelaxed);
+  outputState_.store(OutputState::Idle, kRelaxed);
+}
+
+void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
+  if (QueueCount() == kNoteQueueSize && State() != OutputState::Playing) {
+    // A full queue left behind by a stop would never drain: play it.
+    TickHold hold(timeBase_);
+    StartLocked();
+  }
+  timeBase_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
+  const NoteEntry entry{divisor, soundTicks, silenceTicks};
+  {
+    TickHold hold(timeBase_);
+    queueCount_.store(static_cast<std::uint16_t>(QueueCount() + 1), kRelaxed);
+    queue_[writeIndex_] = entry;
+    writeIndex_ = static_cast<std::uint8_t>((writeIndex_ + 1) % kNoteQueueSize);
+    if (State() != OutputState::Playing) StartLocked();
+  }
+  if (observer_) observer_(entry);
+}
+
+void ToneOutput::StartToneOutput() {
+  TickHold hold(timeBase_);
+  StartLocked();
+}
+
+void ToneOutput::StartLocked() {
+  timeBase_.StartFastTicks(*this);
+  timeBase_.SoundDivisor(kRestDivisor);
+  outputState_.store(OutputState::Playing, kRelaxed);
+  systemTickCountdown_.store(kFastTicksPerSystemTick, kRelaxed);
+  LoadPhase(1);  // the lead-in: the first tick takes the first entry
+  pendingSilenceTicks_ = 0;
+}
+
+void ToneOutput::StopToneOutput() {
+  TickHold hold(timeBase_);
+  StopLocked();
+}
+
+void ToneOutput::StopLocked() {
+  timeBase_.SpeakerOff();
+  timeBase_.StopFastTicks();  // the time base's own ordinary tick goes on without us
+  outputState_.store(OutputState::Idle, kRelaxed);
+}
+
+void ToneOutput::OnTimeBaseTick() {
+  const auto low = static_cast<std::uint16_t>(phaseTicksLow_.load(kRelaxed) - 1);  // 0 wraps to 65535
+  phaseTicksLow_.store(low, kRelaxed);
+  if (low == 0) AdvancePhase();
+
+  auto countdown = static_cast<std::uint8_t>(systemTickCountdown_.load(kRelaxed) - 1);
+  if (countdown == 0) {
+    countdown = kFastTicksPerSystemTick;
+    systemTicksPassedOn_.fetch_add(1, kRelaxed);  // no system clock to pass it to: only counted
+  }
+  systemTickCountdown_.store(countdown, kRelaxed);
+}
+
+void ToneOutput::AdvancePhase() {
+  for (;;) {
+    const std::uint16_t high = phaseTicksHigh_.load(kRelaxed);
+    if (high > 0) {  // the low word goes on from 0: 65536 more ticks
+      phaseTicksHigh_.store(static_cast<std::uint16_t>(high - 1), kRelaxed);
+      return;
+    }
+    if (pendingSilenceTicks_ > 0) {  // the silent tail begins
+      LoadPhase(pendingSilenceTicks_);
+      pendingSilenceTicks_ = 0;
+      timeBase_.SoundDivisor(kRestDivisor);
+      return;
+    }
+    const std::uint16_t count = QueueCount();
+    if (count == 0) {  // run dry: this very tick goes on to the system clock
+      systemTickCountdown_.store(1, kRelaxed);
+      StopLocked();
+      return;
+    }
+    const NoteEntry entry = queue_[readIndex_];
+    readIndex_ = static_cast<std::uint8_t>((readIndex_ + 1) % kNoteQueueSize);
+    queueCount_.store(static_cast<std::uint16_t>(count - 1), kRelaxed);
+    pendingSilenceTicks_ = entry.silenceTicks;
+    if (entry.soundTicks == 0) continue;  // no tone at all: its tail, or the next entry, starts on this tick
+    LoadPhase(entry.soundTicks);
+    timeBase_.SoundDivisor(entry.divisor <= kRestDivisor ? kRestDivisor : entry.divisor);
+    return;
+  }
+}
+
+void ToneOutput::LoadPhase(std::uint32_t ticks) {
+  // ticks > 0. A low word of 0 already stands for 65536 ticks, one unit of the
+  // high word, so that unit is not counted twice.
+  const auto low = static_cast<std::uint16_t>(ticks & 0xFFFF);
+  auto high = static_cast<std::uint16_t>(ticks >> 16);
+  if (low == 0) --high;
+  phaseTicksLow_.store(low, kRelaxed);
+  phaseTicksHigh_.store(high, kRelaxed);
+}
+
+std::uint32_t ToneOutput::RemainingPhaseTicks() const {
+  const std::uint32_t low = phaseTicksLow_.load(kRelaxed);
+  const std::uint32_t high = phaseTicksHigh_.load(kRelaxed);
+  return (low == 0 ? 0x10000u : low) + (high << 16);
+}
+
+bool ToneOutput::ForegroundDone() const {
+  if (State() != OutputState::Playing) return true;
+  return QueueCount() == 0 && RemainingPhaseTicks() <= kForegroundEndTicks;
+}
+
+void ToneOutput::WaitForeground() {
+  timeBase_.WaitUntil([this] { return ForegroundDone(); });
+}
+
+bool ToneOutput::IsOutputActive() const { return State() != OutputState::Idle; }
+
+void ToneOutput::ShutdownToneOutput() {
+  timeBase_.WaitUntil([this] { return State() != OutputState::Playing; });
+  TickHold hold(timeBase_);
+  timeBase_.SpeakerOff();
+  timeBase_.StopFastTicks();
+}
+
+void ToneOutput::RingBell() { EnqueueNote(kBellEntry.divisor, kBellEntry.soundTicks, kBellEntry.silenceTicks); }
+
+void ToneOutput::SetEntryObserver(std::function<void(const NoteEntry&)> observer) { observer_ = std::move(observer); }
+
+}  // namespace hm

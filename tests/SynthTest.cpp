@@ -1,0 +1,229 @@
+// The tick engine and the band-limited square: tick positions, exactness over
+// buffer sizes, pitch, silence and clicks, all measured on rendered samples.
+#include "sound/SoundEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace hm {
+namespace {
+
+constexpr int kOff = -1;   // speaker off
+constexpr int kStop = -2;  // fast ticks stop
+
+// Plays a fixed list of tone-generator changes, each on its tick.
+class ScriptedTicks : public TickHandler {
+ public:
+  struct Step {
+    std::uint64_t tick;
+    int divisor;  // or kOff, kStop
+  };
+  ScriptedTicks(SoundEngine& engine, std::vector<Step> steps) : engine_(engine), steps_(std::move(steps)) {}
+  void OnTimeBaseTick() override {
+    ++ticks_;
+    for (const Step& s : steps_) {
+      if (s.tick != ticks_) continue;
+      if (s.divisor == kOff) engine_.SpeakerOff();
+      else if (s.divisor == kStop) engine_.StopFastTicks();
+      else engine_.SoundDivisor(static_cast<std::uint16_t>(s.divisor));
+    }
+  }
+
+ private:
+  SoundEngine& engine_;
+  std::vector<Step> steps_;
+  std::uint64_t ticks_ = 0;
+};
+
+// Renders frames samples in chunks of the given sizes, taken in turn.
+std::vector<std::int16_t> RenderChunked(SoundEngine& engine, std::size_t frames, const std::vector<std::size_t>& chunks) {
+  std::vector<std::int16_t> out(frames);
+  std::size_t done = 0;
+  for (std::size_t i = 0; done < frames; ++i) {
+    const std::size_t n = std::min(chunks[i % chunks.size()], frames - done);
+    engine.Render(out.data() + done, n);
+    done += n;
+  }
+  return out;
+}
+
+// Renders a script from a fast start right after construction.
+std::vector<std::int16_t> RenderScript(const SoundSettings& settings, const std::vector<ScriptedTicks::Step>& steps,
+                                       std::size_t frames, const std::vector<std::size_t>& chunks = {512}) {
+  SoundEngine engine(settings);
+  ScriptedTicks script(engine, steps);
+  engine.StartFastTicks(script);
+  return RenderChunked(engine, frames, chunks);
+}
+
+std::uint64_t Fnv1a(const std::vector<std::int16_t>& samples) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::int16_t s : samples) {
+    for (int shift = 0; shift < 16; shift += 8) {
+      hash ^= static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> shift);
+      hash *= 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+// Frequency from the rising zero crossings (interpolated) between two sample indices.
+double MeasureHz(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, std::uint32_t rate) {
+  double first = -1, last = -1;
+  int periods = -1;
+  for (std::size_t i = from; i + 1 < to; ++i) {
+    if (s[i] < 0 && s[i + 1] >= 0) {
+      const double t = double(i) + double(-s[i]) / double(s[i + 1] - s[i]);
+      if (first < 0) first = t;
+      last = t;
+      ++periods;
+    }
+  }
+  return periods * double(rate) / (last - first);
+}
+
+const std::vector<ScriptedTicks::Step> kMelody = {
+    {1, 1807}, {60, 150}, {90, 36}, {100, 9000}, {130, 9000}, {131, 2410}, {170, kOff}, {180, 4017}, {200, kStop}};
+constexpr std::size_t kMelodyFrames = 20000;
+
+TEST(SynthTest, TickPositionsAreExactOverHoursAtEveryRate) {
+  struct Case {
+    std::uint32_t rate;
+    std::uint64_t seconds;
+  };
+  for (const Case c : {Case{48000, 3600}, Case{44100, 1800}, Case{96000, 600}, Case{8000, 4 * 3600}, Case{22050, 7200}}) {
+    SCOPED_TRACE(c.rate);
+    SoundEngine engine(SoundSettings{c.rate, 25, 0});
+    struct Recorder : TickHandler {
+      SoundEngine* engine;
+      std::uint64_t start;
+      std::uint64_t k = 0, wrong = 0, outside = 0;
+      void OnTimeBaseTick() override {
+        ++k;
+        const std::uint64_t expected = start + k * 2048 * std::uint64_t{engine->SampleRate()};
+        if (engine->NowUnits() != expected) ++wrong;
+        // The tick falls within the samples being rendered (plus the lookahead).
+        const std::uint64_t sample = expected / kUnitsPerSample;
+        if (sample < engine->RenderedSamples() + SoundEngine::kLookaheadSamples ||
+            sample >= engine->RenderedSamples() + SoundEngine::kLookaheadSamples + 4096)
+          ++outside;
+      }
+    } recorder;
+    recorder.engine = &engine;
+    recorder.start = engine.NowUnits();
+    engine.StartFastTicks(recorder);
+    const std::uint64_t frames = c.seconds * c.rate;
+    for (std::uint64_t done = 0; done < frames; done += 4096) engine.Render(nullptr, std::min<std::uint64_t>(4096, frames - done));
+    const std::uint64_t rendered = engine.RenderedSamples();
+    ASSERT_EQ(rendered, frames);
+    EXPECT_EQ(recorder.wrong, 0u);
+    EXPECT_EQ(recorder.outside, 0u);
+    // Every tick before the end of the lookahead has run, and no other:
+    // k x 2048 x R < rendered x 1,193,180.
+    EXPECT_EQ(engine.TickCount(), (rendered * kToneClockHz - 1) / (2048ull * c.rate));
+    // 582.6 ticks a second, exactly 1,193,180 / 2048, with no drift: the
+    // events handled span exactly the samples rendered since the fast start.
+    EXPECT_EQ(engine.TickCount(), c.seconds * kToneClockHz / 2048);
+  }
+}
+
+TEST(SynthTest, SamplesAreIdenticalWhateverTheChunkSizes) {
+  const SoundSettings settings;
+  const std::vector<std::int16_t> reference = RenderScript(settings, kMelody, kMelodyFrames, {1024});
+  const std::vector<std::vector<std::size_t>> patterns = {{1}, {7}, {64}, {511}, {512}, {4096}, {1, 1000, 3, 97, 512, 2048}};
+  for (const auto& pattern : patterns) {
+    SCOPED_TRACE(pattern.front());
+    EXPECT_EQ(RenderScript(settings, kMelody, kMelodyFrames, pattern), reference);
+  }
+  // The exact samples: any change to the synthesis shows here.
+  EXPECT_EQ(Fnv1a(reference), 16515068486540334909u);
+}
+
+TEST(SynthTest, PitchMeasuredFromTheSamples) {
+  struct Case {
+    std::uint16_t divisor;
+    std::uint32_t rate;
+  };
+  for (const Case c : {Case{1807, 48000}, Case{1807, 44100}, Case{7231, 48000}, Case{150, 48000}, Case{2711, 22050}}) {
+    SCOPED_TRACE(testing::Message() << c.divisor << " at " << c.rate);
+    const std::size_t frames = c.rate * 3;
+    const auto samples = RenderScript(SoundSettings{c.rate}, {{1, c.divisor}}, frames);
+    const double expected = double(kToneClockHz) / c.divisor;
+    EXPECT_NEAR(MeasureHz(samples, c.rate / 10, frames, c.rate), expected, 0.01);
+  }
+}
+
+TEST(SynthTest, RestsAndTheSpeakerOffAreSilent) {
+  for (int divisor : {36, 20, 1, 0}) {
+    SCOPED_TRACE(divisor);
+    const auto samples = RenderScript(SoundSettings{}, {{1, divisor}, {50, 36}}, 20000);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }));
+  }
+  // After a tone stops (by rest or speaker off), once the fade and the kernel
+  // are over, the output is exactly 0 again.
+  for (int stop : {36, kOff}) {
+    SCOPED_TRACE(stop);
+    const auto samples = RenderScript(SoundSettings{}, {{1, 1807}, {100, stop}}, 20000);
+    const std::size_t quiet = 100 * 48000 * 2048ull / kToneClockHz + 96 + 2 * kStepHalfWidth + 1;
+    EXPECT_NE(samples[quiet - 200], 0);
+    EXPECT_TRUE(std::all_of(samples.begin() + static_cast<long>(quiet), samples.end(), [](std::int16_t s) { return s == 0; }));
+  }
+}
+
+TEST(SynthTest, ANoteStartsAtItsTicksFractionalSamplePosition) {
+  for (std::uint32_t rate : {48000u, 44100u, 8000u}) {
+    for (std::uint64_t tick : {1u, 7u, 1000u}) {
+      SCOPED_TRACE(testing::Message() << "tick " << tick << " at " << rate);
+      // Without the ramp the first edge is a whole step: the samples after its
+      // position are over half of it, those before are under.
+      const SoundSettings settings{rate, 100, 0};
+      const auto samples = RenderScript(settings, {{tick, 7231}}, rate * 2);
+      const std::uint64_t position = SoundEngine::kLookaheadSamples * kUnitsPerSample + tick * 2048 * rate;
+      const std::size_t firstAfter = (position + kUnitsPerSample - 1) / kUnitsPerSample;
+      const int half = kFullScaleAmplitude / 2;
+      const auto firstOver = std::find_if(samples.begin(), samples.end(), [&](std::int16_t s) { return s > half; });
+      EXPECT_EQ(firstOver - samples.begin(), static_cast<long>(firstAfter));
+      EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + static_cast<long>(firstAfter) - kStepHalfWidth,
+                              [](std::int16_t s) { return s == 0; }));
+    }
+  }
+}
+
+TEST(SynthTest, StartingAndStoppingDoNotClick) {
+  // A very low note (18.2 Hz): the start and the stop both fall inside a half
+  // period of 27 ms, so only the ramps change the level there.
+  auto biggestJump = [](const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+    int jump = 0;
+    for (std::size_t i = from; i + 1 < to; ++i) jump = std::max(jump, std::abs(s[i + 1] - s[i]));
+    return jump;
+  };
+  const std::size_t start = SoundEngine::kLookaheadSamples + 2048 * 48000 / kToneClockHz;
+  const std::size_t stop = SoundEngine::kLookaheadSamples + 8 * 2048 * 48000ull / kToneClockHz;
+  const auto ramped = RenderScript(SoundSettings{48000, 100}, {{1, 65535}, {8, kOff}}, 3000);
+  const auto abrupt = RenderScript(SoundSettings{48000, 100, 0}, {{1, 65535}, {8, kOff}}, 3000);
+  EXPECT_LT(biggestJump(ramped, start - 20, start + 100), kFullScaleAmplitude / 40);
+  EXPECT_LT(biggestJump(ramped, stop - 20, stop + 100), kFullScaleAmplitude / 40);
+  EXPECT_GT(biggestJump(abrupt, start - 20, start + 100), kFullScaleAmplitude / 4);
+  EXPECT_GT(biggestJump(abrupt, stop - 20, stop + 100), kFullScaleAmplitude / 4);
+}
+
+TEST(SynthTest, VolumeScalesTheSquare) {
+  for (int volume : {0, 25, 100}) {
+    SCOPED_TRACE(volume);
+    const auto samples = RenderScript(SoundSettings{48000, volume}, {{1, 7231}}, 48000);
+    const auto [low, high] = std::minmax_element(samples.begin() + 1000, samples.end());
+    const int amplitude = kFullScaleAmplitude * volume / 100;
+    EXPECT_GE(*high, amplitude);
+    // A band-limited edge overshoots by about 9 % of the step: 18 % of the amplitude.
+    EXPECT_LE(*high, amplitude * 6 / 5);
+    EXPECT_LE(*low, -amplitude);
+    EXPECT_GE(*low, -amplitude * 6 / 5);
+  }
+}
+
+}  // namespace
+}  // namespace hm

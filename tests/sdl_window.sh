@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real window under a virtual X server: start the SDL host, choose the
+# tuning screen with a key sent by xdotool, take a screenshot of the window and
+# check that it shows the picture the headless host snaps for the same keys,
+# scaled, in the exact palette colours. Then end the program with keys 7 and 3
+# and check its exit status. Skipped (77) only where Xvfb is missing.
+set -uo pipefail
+binary="$1"
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null; then
+    if [ "$tool" = Xvfb ]; then echo "Xvfb is not installed: skipped"; exit 77; fi
+    echo "$tool is missing"; exit 1
+  fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+
+# The headless picture of the same run.
+"$binary" --headless --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"
+
+# A virtual X server on a free display number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+"$binary" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+xdotool key --window "$window" 2
+
+# The screenshot, once it shows the tuning screen (the window draws on its own time).
+matched=""
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  size="$(identify -format '%wx%h' "$work/shot.png")"
+  [ "$size" = "960x720" ] || fail "the window is $size, not 960x720 (4:3)"
+  convert "$work/shot.png" -filter point -resize '640x350!' "$work/scaled.png"
+  differing="$(compare -metric AE "$work/tuning.png" "$work/scaled.png" null: 2>&1)"
+  if [ "${differing%%.*}" -le 200 ] 2>/dev/null; then matched=1; break; fi
+done
+[ -n "$matched" ] || fail "the window does not show the headless picture ($differing pixels differ)"
+
+# Every colour in the window is one the headless picture has: exact palette colours.
+convert "$work/tuning.png" -format '%c' histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u >"$work/snap.colours"
+convert "$work/shot.png" -format '%c' histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u >"$work/shot.colours"
+extra="$(comm -13 "$work/snap.colours" "$work/shot.colours")"
+[ -z "$extra" ] || fail "the window shows colours the picture does not have: $extra"
+
+xdotool key --window "$window" 7
+sleep 0.3
+xdotool key --window "$window" 3
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on keys 7 and 3"
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after key 3"
+echo "PASS: the window shows the headless picture ($differing pixels differ) and ends with status 0"
