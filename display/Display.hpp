@@ -54,8 +54,8 @@ struct PointOptions {
 struct CircleOptions {
   std::optional<int> colour;          // AND 15; 15 when absent
   std::optional<double> aspect;       // replaces 0.73
-  std::optional<double> startAngle;   // radians; an arc when both are given
-  std::optional<double> endAngle;
+  std::optional<double> startAngle;   // radians, -2 pi to 2 pi; an arc when either is given
+  std::optional<double> endAngle;     // (a missing start is 0, a missing end 2 pi)
   bool relative = false;
 };
 
@@ -66,27 +66,52 @@ class Display {
 
   // --- screen mode, colours and text ---------------------------------------
   // Mode 9 only; error 5 for any other mode or when the screen does not offer it.
+  // The first call asks the screen for mode 9, clears the picture, loads the
+  // default palette and homes the text cursor; every call sets the foreground and
+  // draw colours to 15 and the graphics cursor to (320, 175).
   void SetScreenMode(std::int16_t mode);
+  // Picture to colour 0, text cursor to row 1, column 1, graphics cursor to (320, 175).
   void ClearScreen();
+  // foreground AND 15; background AND 63 into palette entry 0 and the border.
+  // An absent argument keeps its setting. No errors.
   void SetColors(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background);
   // Rows 1-25, columns 1-80; error 5 (and no change) for anything else.
   void LocateCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column);
+  // Writes the text at the text cursor (a new line first when it would run past
+  // column 80), wrapping after column 80 and scrolling below row 24; then a new
+  // line if endLine. Bytes 7, 9-13 and 28-31 are control codes; 28 at column 80
+  // leaves the cursor there. No errors.
   void PrintText(std::string_view text, bool endLine);
   // One byte as PrintText writes it, without the fitting check: a glyph or a control code.
   void WriteByte(std::uint8_t byte);
+  // Column 1 of the next row; on rows 24 and 25 the picture scrolls up one text
+  // row and the cursor is on row 24.
   void NewLine();
   // Inverts every pixel of the cell at the text cursor to 15 - c (the line editor's block).
   void InvertCursorCell();
 
   // --- points, circles, lines and macros ------------------------------------
+  // Sets (x, y) to colour AND 15 if it lies on the picture; nothing otherwise.
   void SetPixel(std::int16_t x, std::int16_t y, std::uint8_t colour);
-  // Error 5 in a text mode; error 6 for a rounded coordinate beyond 16 bits.
+  // Sets the pixel at (round(x), round(y)) (halves to even; relative: plus the
+  // graphics cursor) and puts the graphics cursor there, on the picture or not.
+  // Error 5 in a text mode; error 6 when a rounded coordinate is beyond 16 signed
+  // bits (then nothing is drawn and the cursor stays).
   void PlotPoint(double x, double y, const PointOptions& options = {});
-  // Error 5 in a text mode; error 6 for a rounded coordinate or radius beyond 16 bits.
+  // Draws the outline of the ellipse around (round(x), round(y)), x radius
+  // round(r) and y radius round(r x aspect) (aspect below 1; else y radius round(r),
+  // x radius round(r / aspect)), and puts the graphics cursor at the centre.
+  // Radii of 6554 or more, or negative, draw nothing. Arcs: see Circle.cpp.
+  // Error 5 in a text mode or for an arc angle beyond 2 pi (nothing changes);
+  // error 6 for a rounded coordinate (nothing changes) or radius (the cursor is
+  // at the centre, nothing is drawn) beyond 16 signed bits.
   void DrawCircle(double x, double y, double radius, const CircleOptions& options = {});
-  // Clipped to the picture, integer Bresenham with both ends included.
+  // Clipped to the picture in single precision, integer Bresenham with both ends
+  // included; colour AND 15. No errors, in any mode.
   void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour);
-  // Error 5 for a malformed macro (earlier commands keep their effect), 7 when the fill runs out of room.
+  // Error 5 in a text mode or for a malformed macro (earlier commands keep their
+  // effect), 7 when the fill runs out of room or sub-macros nest too deep.
+  // variables: where "X" and "=" references are looked up; null: none exist.
   void DrawMacro(std::string_view macro, const MacroVariables* variables = nullptr);
 
   // --- state ------------------------------------------------------------------
@@ -99,7 +124,8 @@ class Display {
   GraphicsCursor GetGraphicsCursor() const { return graphicsCursor_; }
   const DrawSettings& GetDrawSettings() const { return drawSettings_; }
 
-  // Shows the picture on the screen if anything changed since the last call.
+  // Shows the picture on the screen if a pixel, the palette or the mode changed
+  // since the last call; in the start-up text mode it shows nothing.
   void Present();
   // Back to the default palette and the start-up text mode (the end of the program).
   void ReturnToTextMode();

@@ -1,6 +1,19 @@
 // The graphics macro language: one-letter commands that move the graphics cursor
 // in eight directions and draw along the way, with colour, scale, rotation,
 // absolute and relative moves, area fill and sub-macros.
+//
+// The reference forms, which only macros assembled by calling code contain:
+//   "X" + 5 reference bytes   runs that string variable in place: it shares the
+//                             settings and the pending "B"/"N" flags, which are
+//                             cleared after it as after any command. Nesting
+//                             deeper than kMaxNesting is out of room (error 7).
+//   "=" + 5 reference bytes   a number wherever digits may stand (for a count also
+//                             after its sign: "U-=" negates). The value is rounded
+//                             to a whole number, halves to even, and then must lie
+//                             in the range of that place like written digits
+//                             (0-65535 for a plain number, -32767 to 32767 for a
+//                             count), else it counts as absent.
+// A reference that is cut short, of the wrong type or unknown is malformed (error 5).
 
 #include "display/MacroInterpreter.hpp"
 

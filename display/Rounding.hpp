@@ -18,7 +18,8 @@ Real RoundHalfEven(Real value) {
   const Real fraction = value - lower;  // exact: both share the same binary range
   if (fraction > Real(0.5)) return lower + 1;
   if (fraction < Real(0.5)) return lower;
-  return std::fmod(lower, Real(2)) == 0 ? lower : lower + 1;
+  const Real half = lower * Real(0.5);  // exact
+  return std::floor(half) == half ? lower : lower + 1;
 }
 
 // round(value) when it is a 16-bit signed number; nothing when it is beyond that
@@ -27,7 +28,9 @@ template <typename Real>
 std::optional<std::int16_t> RoundToInt16(Real value) {
   const Real rounded = RoundHalfEven(value);
   if (!std::isfinite(rounded) || rounded < Real(-32768) || rounded > Real(32767)) return std::nullopt;
-  return static_cast<std::int16_t>(rounded);
+  // Through double, which holds every whole number here exactly: an extended-
+  // precision value would otherwise be converted by the slow x87 route.
+  return static_cast<std::int16_t>(static_cast<double>(rounded));
 }
 
 }  // namespace hm

@@ -2,6 +2,7 @@
 // cursor, new lines with scrolling, and the control codes.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "display/Display.hpp"
@@ -17,6 +18,17 @@ constexpr int kTabWidth = 8;
 constexpr std::uint8_t kBlank = 32;
 
 std::size_t PixelIndex(int x, int y) { return static_cast<std::size_t>(y * kPictureWidth + x); }
+
+// For each glyph row byte, its 8 pixels as a byte mask (0xFF where the glyph has
+// a pixel), laid out in picture order: bit 7, the leftmost pixel, comes first.
+constexpr std::array<std::array<std::uint8_t, kCellWidth>, 256> MakeRowMasks() {
+  std::array<std::array<std::uint8_t, kCellWidth>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int column = 0; column < kCellWidth; ++column)
+      masks[static_cast<std::size_t>(bits)][static_cast<std::size_t>(column)] = ((bits >> (7 - column)) & 1) ? 0xFF : 0;
+  return masks;
+}
+constexpr auto kRowMasks = MakeRowMasks();
 
 }  // namespace
 
@@ -38,13 +50,16 @@ void Display::WriteGlyph(std::uint8_t byte) {
 }
 
 void Display::DrawGlyph(std::uint8_t byte) {
+  static_assert(kCellWidth == sizeof(std::uint64_t));
   const int left = cursorColumn_ * kCellWidth;
   const int top = cursorRow_ * kCellHeight;
+  // A cell row is one 8-byte word: the row mask AND the colour in every byte.
+  const std::uint64_t colour = std::uint64_t{foreground_} * 0x0101010101010101ULL;
   for (int row = 0; row < kCellHeight; ++row) {
-    const std::uint8_t bits = kGlyphs[byte][row];
-    std::uint8_t* pixel = &picture_.pixels[PixelIndex(left, top + row)];
-    for (int column = 0; column < kCellWidth; ++column)
-      pixel[column] = ((bits >> (7 - column)) & 1) ? foreground_ : 0;
+    std::uint64_t mask;
+    std::memcpy(&mask, kRowMasks[kGlyphs[byte][row]].data(), sizeof mask);
+    const std::uint64_t pixels = mask & colour;
+    std::memcpy(&picture_.pixels[PixelIndex(left, top + row)], &pixels, sizeof pixels);
   }
   changed_ = true;
 }

@@ -1,21 +1,46 @@
 // Any byte string either queues entries or raises error 5, and always ends:
 // never a crash, a hang or another exception. Background mode ("MB" first), so
-// only a full queue makes the interpreter wait, and the ticks of virtual time
-// end that wait. A few variables let the "X" and "=" forms be reached: the
-// fuzzer finds their references among the bytes (handles 0-2).
+// only a full queue makes the interpreter wait; the time base below runs ticks
+// (without sound, which would only slow the fuzzer down) to end such waits. A
+// few variables let the "X" and "=" forms be reached: the fuzzer finds their
+// references among the bytes (handles 0-2).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "lifecycle/RunTimeError.hpp"
-#include "platform/headless/VirtualTimeBase.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/ToneOutput.hpp"
 
+namespace {
+
+// Ticks on demand, as fast as they can run; a wait that no tick can end traps.
+class TicksOnly final : public hm::TimeBase {
+ public:
+  void StartFastTicks(hm::TickHandler& handler) override { handler_ = &handler; }
+  void StopFastTicks() override { handler_ = nullptr; }
+  void SoundDivisor(std::uint16_t) override {}
+  void SpeakerOff() override {}
+  void HoldOffTick() override { ++held_; }
+  void AllowTick() override { --held_; }
+  void WaitUntil(const std::function<bool()>& condition) override {
+    while (!condition()) {
+      if (!handler_ || held_ > 0) __builtin_trap();
+      handler_->OnTimeBaseTick();
+    }
+  }
+
+ private:
+  hm::TickHandler* handler_ = nullptr;
+  int held_ = 0;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hm;
-  VirtualTimeBase time(VirtualTimeOptions{8000});
+  TicksOnly time;
   ToneOutput tone(time);
   MusicMacro music(tone);
   tone.InitToneOutput();
@@ -30,8 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string text = "MB";
   text.append(reinterpret_cast<const char*>(data), size);
-  std::size_t queued = 0;
-  tone.SetEntryObserver([&](const NoteEntry&) { ++queued; });
   try {
     music.PlayMacro(text, &variables);
   } catch (const RunTimeError& error) {
@@ -39,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (music.Settings().nestingDepth != 0) __builtin_trap();
   if (tone.QueueCount() > kNoteQueueSize) __builtin_trap();
-  // Nothing queued may be lost: every entry is taken before the output stops.
+  // Nothing queued is lost: the output plays everything before it stops.
   tone.ShutdownToneOutput();
   if (tone.QueueCount() != 0 || tone.IsOutputActive()) __builtin_trap();
-  (void)queued;
   return 0;
 }

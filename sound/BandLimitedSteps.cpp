@@ -48,7 +48,7 @@ StepKernel MakeKernel() {
   // response grows from one of them to the next. The last tap takes what is
   // left, so each phase sums to exactly 1 and the summed level never creeps.
   StepKernel kernel;
-  for (int p = 0; p < kStepPhases; ++p) {
+  for (int p = 0; p <= kStepPhases; ++p) {
     for (int j = 0; j < kStepTaps; ++j) {
       const int low = std::max(0, j * kStepPhases - p);
       const std::int64_t high = j + 1 < kStepTaps ? fixed[(j + 1) * kStepPhases - p] : std::int64_t{1} << kStepFractionBits;
@@ -69,12 +69,22 @@ BandLimitedSteps::BandLimitedSteps() : kernel_(SharedStepKernel()) {}
 
 void BandLimitedSteps::AddStep(std::uint64_t units, std::int32_t delta) {
   if (delta == 0) return;
+  constexpr int kFractionBits = 16;
   const std::uint64_t sample = units / kUnitsPerSample;
-  const auto phase = static_cast<std::size_t>((units % kUnitsPerSample) * kStepPhases / kUnitsPerSample);
-  const std::array<std::int32_t, kStepTaps>& taps = kernel_.taps[phase];
-  std::uint64_t first = sample - (kStepHalfWidth - 1);
-  for (int j = 0; j < kStepTaps; ++j)
-    ring_[(first + j) & (kRingSize - 1)] += std::int64_t{delta} * taps[j];
+  // Position within the sample in 1 / (kStepPhases x 65536) steps.
+  const std::uint64_t position = (units % kUnitsPerSample) * (std::uint64_t{kStepPhases} << kFractionBits) / kUnitsPerSample;
+  const std::array<std::int32_t, kStepTaps>& before = kernel_.taps[position >> kFractionBits];
+  const std::array<std::int32_t, kStepTaps>& after = kernel_.taps[(position >> kFractionBits) + 1];
+  const auto fraction = static_cast<std::int64_t>(position & ((1u << kFractionBits) - 1));
+  const std::uint64_t first = sample - (kStepHalfWidth - 1);
+  std::int64_t sum = 0;
+  for (int j = 0; j + 1 < kStepTaps; ++j) {
+    const std::int64_t tap = before[j] + (((after[j] - before[j]) * fraction) >> kFractionBits);
+    sum += tap;
+    ring_[(first + j) & (kRingSize - 1)] += delta * tap;
+  }
+  // The last tap makes the sum exactly 1, so the level never creeps.
+  ring_[(first + kStepTaps - 1) & (kRingSize - 1)] += delta * ((std::int64_t{1} << kStepFractionBits) - sum);
 }
 
 void BandLimitedSteps::Emit(std::int16_t* out, std::size_t count) {

@@ -16,15 +16,17 @@ namespace hm {
 // Samples a step reaches on each side of its position.
 inline constexpr int kStepHalfWidth = 16;
 inline constexpr int kStepTaps = 2 * kStepHalfWidth;
-// Positions within a sample the kernel is tabled for (1/512 sample = 41 ns at 48 kHz).
+// Positions within a sample the kernel is tabled for (1/512 sample = 41 ns at
+// 48 kHz); a step between two of them takes their taps linearly interpolated.
 inline constexpr int kStepPhases = 512;
 // Fixed-point scale of the kernel: the taps of one phase sum to exactly 1 << 20.
 inline constexpr int kStepFractionBits = 20;
 
-// The step kernel, tap by tap for every phase; the same for every sample rate
+// The step kernel, tap by tap for every phase, and once more for a step one
+// whole sample later (for the interpolation); the same for every sample rate
 // (the cut-off is 0.42 of the sample rate).
 struct StepKernel {
-  std::array<std::array<std::int32_t, kStepTaps>, kStepPhases> taps{};
+  std::array<std::array<std::int32_t, kStepTaps>, kStepPhases + 1> taps{};
 };
 // The one kernel table, computed on first use and never changed afterwards.
 const StepKernel& SharedStepKernel();

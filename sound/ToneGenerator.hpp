@@ -18,7 +18,7 @@
 namespace hm {
 
 inline constexpr std::uint16_t kSilentDivisorLimit = 36;  // divisors up to this are silence
-inline constexpr int kFullScaleAmplitude = 26000;        // volume 100; leaves room for the steps' overshoot
+inline constexpr int kFullScaleAmplitude = 24000;        // volume 100: a high tone is nearly a sine of 4/pi x this, under 32767
 
 class ToneGenerator {
  public:

@@ -29,7 +29,9 @@ TEST(SdlAudioTimeBaseTest, NotesPlayOutOnTheTicksOfTheAudioStreamOrTheTimer) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     auto time = Open(mode);
-    if (mode.silent) EXPECT_FALSE(time->HasAudioDevice());
+    if (mode.silent) {
+      EXPECT_FALSE(time->HasAudioDevice());
+    }
     ToneOutput tone(*time);
     tone.InitToneOutput();
     tone.EnqueueNote(1807, 8, 0);

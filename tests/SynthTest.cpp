@@ -140,7 +140,7 @@ TEST(SynthTest, SamplesAreIdenticalWhateverTheChunkSizes) {
     EXPECT_EQ(RenderScript(settings, kMelody, kMelodyFrames, pattern), reference);
   }
   // The exact samples: any change to the synthesis shows here.
-  EXPECT_EQ(Fnv1a(reference), 16515068486540334909u);
+  EXPECT_EQ(Fnv1a(reference), 18382818231132359331u);
 }
 
 TEST(SynthTest, PitchMeasuredFromTheSamples) {

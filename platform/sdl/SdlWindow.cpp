@@ -23,7 +23,7 @@ bool ShowsOnADisplay() {
 
 bool SdlWindow::Open(bool fullscreen) {
   if (IsOpen()) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!videoStarted_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = SDL_GetError();
     return false;
   }
@@ -31,7 +31,7 @@ bool SdlWindow::Open(bool fullscreen) {
   if (!ShowsOnADisplay()) {
     error_ = std::string("no display to show a window on (SDL found only its \"") + SDL_GetCurrentVideoDriver() +
              "\" video driver)";
-    Close();
+    StopVideo();
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: exact palette colours
@@ -45,7 +45,7 @@ bool SdlWindow::Open(bool fullscreen) {
                                  kPictureHeight);
   if (!texture_) {
     error_ = SDL_GetError();
-    Close();
+    StopVideo();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
@@ -61,6 +61,13 @@ void SdlWindow::Close() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  // SDL's video stays started once it has shown a window: stopping it unloads
+  // the display libraries, which keep memory of their own to the end of the
+  // process, and the process ends soon after the window closes anyway.
+}
+
+void SdlWindow::StopVideo() {
+  Close();
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoStarted_ = false;
 }

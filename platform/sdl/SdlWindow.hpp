@@ -27,8 +27,10 @@ class SdlWindow {
 
   // Starts SDL's video and opens the window. False, with error() set, when either fails.
   bool Open(bool fullscreen);
-  // Closes the window and stops SDL's video. Nothing when it is not open.
+  // Closes the window (SDL's video stays started). Nothing when it is not open.
   void Close();
+  // Closes the window and stops SDL's video.
+  void StopVideo();
   bool IsOpen() const { return window_ != nullptr; }
   Uint32 WindowId() const;
 
