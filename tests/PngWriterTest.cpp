@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/headless/PngWriter.hpp"
 
@@ -37,7 +38,10 @@ ReadImage ReadBack(const fs::path& path) {
 }
 
 struct PngWriterTest : ::testing::Test {
-  fs::path folder = fs::path(::testing::TempDir()) / "hm-png-writer";
+  // One folder per test and process: ctest runs the tests side by side.
+  fs::path folder = fs::path(::testing::TempDir()) /
+                    ("hm-png-writer-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(::getpid()));
   std::unique_ptr<Picture> picture = std::make_unique<Picture>();
   Palette palette;
   void SetUp() override {

@@ -13,15 +13,33 @@ VirtualTimeBase::VirtualTimeBase(const VirtualTimeOptions& options)
 
 VirtualTimeBase::~VirtualTimeBase() { Finish(); }
 
-bool VirtualTimeBase::Finish() { return wav_ ? wav_->Finish() : true; }
+bool VirtualTimeBase::Finish() {
+  if (!wav_) return true;
+  if (!finished_) {
+    // The engine hands out its samples kLookaheadSamples behind event time: render
+    // that much more so the file holds the sound up to the end of the program.
+    finished_ = true;
+    Advance(SoundEngine::kLookaheadSamples);
+  }
+  return wav_->Finish();
+}
 
 void VirtualTimeBase::Advance(std::uint64_t frames) {
   while (frames > 0) {
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
     engine_.Render(wav_ ? scratch_.data() : nullptr, count);
-    if (wav_) wav_->Write(scratch_.data(), count);
+    if (wav_) WriteAligned(count);
     frames -= count;
   }
+}
+
+void VirtualTimeBase::WriteAligned(std::size_t count) {
+  // The first kLookaheadSamples samples come before the program's start in event
+  // time; leaving them out puts every level change of the file at the sample of
+  // virtual time it happened at (a note's first edge on its tick's own sample).
+  const std::size_t skip = std::min<std::size_t>(count, leadInToSkip_);
+  leadInToSkip_ -= skip;
+  wav_->Write(scratch_.data() + skip, count - skip);
 }
 
 bool VirtualTimeBase::RunUntil(const std::function<bool()>& condition, std::uint64_t deadlineSample) {

@@ -75,12 +75,15 @@ class VirtualTimeBase final : public TimeBase {
 
  private:
   void Advance(std::uint64_t frames);
+  void WriteAligned(std::size_t count);
 
   SoundEngine engine_;
   std::unique_ptr<WavWriter> wav_;
   std::uint64_t waitLimitSamples_;
   int holdDepth_ = 0;
   BeforeWait beforeWait_;
+  std::size_t leadInToSkip_ = SoundEngine::kLookaheadSamples;
+  bool finished_ = false;
   std::array<std::int16_t, BandLimitedSteps::kMaxEmit> scratch_{};
 };
 
