@@ -11,16 +11,17 @@ ToneGenerator::ToneGenerator(BandLimitedSteps& steps, std::uint32_t sampleRate, 
 
 void ToneGenerator::SoundDivisor(std::uint64_t now, std::uint16_t divisor) {
   const bool wasAudible = Audible();
+  const bool switchedOn = !speakerOn_;
   const std::uint16_t oldDivisor = divisor_;
   divisor_ = divisor;
   speakerOn_ = true;
-  Update(now, wasAudible, oldDivisor);
+  Update(now, wasAudible, oldDivisor, switchedOn);
 }
 
 void ToneGenerator::SpeakerOff(std::uint64_t now) {
   const bool wasAudible = Audible();
   speakerOn_ = false;
-  Update(now, wasAudible, divisor_);
+  Update(now, wasAudible, divisor_, true);
 }
 
 void ToneGenerator::SetVolume(std::uint64_t now, int volume) {
@@ -28,7 +29,7 @@ void ToneGenerator::SetVolume(std::uint64_t now, int volume) {
   SetLevel(now);
 }
 
-void ToneGenerator::Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor) {
+void ToneGenerator::Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor, bool speakerSwitched) {
   if (Audible()) {
     if (!wasAudible || divisor_ != oldDivisor || sign_ == 0) {
       // The wave (re)starts with its high half right now.
@@ -40,6 +41,12 @@ void ToneGenerator::Update(std::uint64_t now, bool wasAudible, std::uint16_t old
     envelopeTarget_ = rampSteps_;
   } else {
     envelopeTarget_ = 0;  // the wave goes on at its divisor while it fades
+  }
+  if (!speakerSwitched && envelope_ != envelopeTarget_) {
+    // A note starts or ends on its tick: the tone goes to or from the rest divisor
+    // with the speaker on, and its edge sits exactly there, like any edge of the wave.
+    envelope_ = envelopeTarget_;
+    if (envelope_ == 0) sign_ = 0;
   }
   if (envelope_ != envelopeTarget_) {
     nextRampStep_ = now;

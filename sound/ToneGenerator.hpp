@@ -6,10 +6,12 @@
 // are silent, and so is the speaker switched off.
 //
 // Only level changes are synthesised: every edge is a band-limited step. When
-// the tone starts or stops, its amplitude ramps over a couple of milliseconds
-// (one small step a sample) so the speaker never clicks; a new divisor while
-// the tone sounds restarts the wave's high half at once, at the exact time of
-// the change.
+// the speaker is switched on or off while a tone sounds, the amplitude ramps
+// over a couple of milliseconds (one small step a sample) so it never clicks. A
+// new divisor takes effect at the exact time of the change: a tone restarts its
+// high half there, and a note that begins or ends by going to or from the rest
+// divisor (with the speaker on) does so with a band-limited edge on its tick, so
+// every note starts and ends on the sample of its tick.
 
 #include <cstdint>
 
@@ -44,7 +46,7 @@ class ToneGenerator {
 
  private:
   bool Audible() const { return speakerOn_ && divisor_ > kSilentDivisorLimit; }
-  void Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor);
+  void Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor, bool speakerSwitched);
   void SetLevel(std::uint64_t now);
 
   BandLimitedSteps& steps_;

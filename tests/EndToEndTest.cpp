@@ -2,91 +2,16 @@
 // behind: exit status, standard output and error, snapshots and sound files.
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "tests/BinaryRun.hpp"
+
 #include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class EndToEnd : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::path(testing::TempDir()) /
-              ("hm-e2e-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // arguments are given to a shell as they stand; environment goes before the binary.
-  Result Run(const std::string& arguments, const std::string& environment = "") {
-    const fs::path out = folder_ / "stdout", err = folder_ / "stderr";
-    const std::string command = "cd '" + folder_.string() + "' && " + environment + " '" HM_BINARY "' " + arguments +
-                                " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-    const int raw = std::system(command.c_str());
-    Result result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
-  }
-
-  fs::path folder_;
-};
-
-// A PNG snapshot as rows of RGB pixels.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  bool Is(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
-    const std::size_t at = 3 * static_cast<std::size_t>(y * width + x);
-    return rgb[at] == red && rgb[at + 1] == green && rgb[at + 2] == blue;
-  }
-  bool White(int x, int y) const { return Is(x, y, 255, 255, 255); }
-  // White pixels in the cells of text row `row` (1-25), columns first..last.
-  int WhiteInRow(int row, int first, int last) const {
-    int count = 0;
-    for (int y = (row - 1) * 14; y < row * 14; ++y)
-      for (int x = (first - 1) * 8; x < last * 8; ++x) count += White(x, y);
-    return count;
-  }
-};
-
-Image ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image result;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
-  image.format = PNG_FORMAT_RGB;
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) return Image{};
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  return result;
-}
+using namespace hm::binary_test;
+using EndToEnd = BinaryTest;
 
 TEST_F(EndToEnd, CommandLineStatusesAndMessages) {
   struct Case {

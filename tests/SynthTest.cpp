@@ -140,7 +140,7 @@ TEST(SynthTest, SamplesAreIdenticalWhateverTheChunkSizes) {
     EXPECT_EQ(RenderScript(settings, kMelody, kMelodyFrames, pattern), reference);
   }
   // The exact samples: any change to the synthesis shows here.
-  EXPECT_EQ(Fnv1a(reference), 18382818231132359331u);
+  EXPECT_EQ(Fnv1a(reference), 9842521287929046153u);
 }
 
 TEST(SynthTest, PitchMeasuredFromTheSamples) {
@@ -223,6 +223,31 @@ TEST(SynthTest, VolumeScalesTheSquare) {
     EXPECT_LE(*low, -amplitude);
     EXPECT_GE(*low, -amplitude * 6 / 5);
   }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A note goes to and from the rest divisor on its ticks: its first and last edges
+// sit on those ticks' samples, with no fade that would lengthen it.
+TEST(SynthTest, ANoteStartsAndEndsOnTheSampleOfItsTick) {
+  const double tickSamples = 2048.0 * 48000 / kToneClockHz;
+  // The speaker is on at the rest divisor first, as after the output's start.
+  const auto samples = RenderScript(SoundSettings{}, {{1, 36}, {2, 1807}, {100, 36}}, 20000);
+  const auto start = static_cast<std::size_t>(std::ceil(SoundEngine::kLookaheadSamples + 2 * tickSamples));
+  const auto end = static_cast<std::size_t>(std::ceil(SoundEngine::kLookaheadSamples + 100 * tickSamples));
+  const int halfLevel = kFullScaleAmplitude * 25 / 100 / 2;
+  EXPECT_TRUE(std::all_of(samples.begin(), samples.begin() + static_cast<long>(start - kStepHalfWidth),
+                          [](std::int16_t s) { return s == 0; }));
+  EXPECT_GT(std::abs(samples[start + 2]), halfLevel);
+  int lastLevel = 0;
+  for (std::size_t i = end - 8; i < end - 2; ++i) lastLevel = std::max(lastLevel, std::abs(int{samples[i]}));
+  EXPECT_GT(lastLevel, halfLevel);
+  EXPECT_TRUE(std::all_of(samples.begin() + static_cast<long>(end + kStepHalfWidth), samples.end(),
+                          [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace
