@@ -1,10 +1,13 @@
 // The About screen: a box beside the main menu with what the program is and whom
 // to write to, then one typed line to return to the menu.
 
+#include "app/Colours.hpp"
 #include "app/Tuner.hpp"
 
 namespace hm {
 namespace {
+
+using namespace colours;
 
 constexpr double kBoxX = 350, kBoxY = 250;
 constexpr std::string_view kBoxMacro = "r250;u200;l250;d200;";
@@ -26,7 +29,6 @@ constexpr std::array<std::string_view, 7> kAboutTexts = {
 constexpr std::int16_t kFirstAboutRow = 5;
 constexpr std::string_view kReturnText = "Hit enter to return to menu";
 
-constexpr std::int16_t kYellow = 14, kWhite = 15, kBlack = 0;
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 // The main menu: a frame with a title rule, the program's name between two groups
 // of asterisks, three choices and the prompt.
 
+#include "app/Colours.hpp"
 #include "app/Tuner.hpp"
 #include "input/ParseNumber.hpp"
 
 namespace hm {
 namespace {
 
-constexpr std::int16_t kGraphicsMode = 9;
+using namespace colours;
 
 constexpr double kFrameX = 300, kFrameY = 320;
 constexpr std::string_view kFrameMacro = "l300;u300;r300;d300;";
@@ -21,7 +22,6 @@ constexpr std::string_view kTuneChoice = "2. Tune your guitar";
 constexpr std::string_view kExitChoice = "3. Exit to DOS";
 constexpr std::string_view kMainPromptText = "Enter your selection?";
 
-constexpr std::int16_t kLightRed = 12, kYellow = 14, kWhite = 15, kLightBlue = 9, kBlack = 0;
 
 }  // namespace
 

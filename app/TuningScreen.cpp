@@ -2,13 +2,14 @@
 // string menu and its prompt; a string lights while its reference note sounds.
 
 #include "app/StringTable.hpp"
+#include "app/Colours.hpp"
 #include "app/Tuner.hpp"
 #include "input/ParseNumber.hpp"
 
 namespace hm {
 namespace {
 
-constexpr std::int16_t kGraphicsMode = 9;
+using namespace colours;
 
 constexpr double kNeckX = 50, kNeckY = 320;
 constexpr std::string_view kNeckMacro = "u242;e68;d310;l68;";
@@ -36,7 +37,6 @@ constexpr std::int16_t kPromptRow = 22;
 constexpr std::string_view kTuningPromptText = "Enter the string you wish to tune?";
 constexpr float kExitKey = 7;
 
-constexpr std::int16_t kRed = 4, kYellow = 14, kBlack = 0;
 
 }  // namespace
 

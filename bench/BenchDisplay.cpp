@@ -10,15 +10,11 @@
 #include <string>
 
 #include "display/Display.hpp"
+#include "platform/NullScreen.hpp"
 
 namespace {
 
-class NullScreen : public hm::Screen {
- public:
-  bool EnterMode9() override { return true; }
-  void Show(const hm::Picture&, const hm::Palette&) override {}
-  void ReturnToTextMode() override {}
-};
+using hm::NullScreen;
 
 struct Bench {
   NullScreen screen;

@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "display/Display.hpp"
+#include "platform/NullScreen.hpp"
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 
 namespace {
 
-class NullScreen : public hm::Screen {
- public:
-  bool EnterMode9() override { return true; }
-  void Show(const hm::Picture&, const hm::Palette&) override {}
-  void ReturnToTextMode() override {}
-};
+using hm::NullScreen;
 
 class LoopKeyboard : public hm::Keyboard {
  public:

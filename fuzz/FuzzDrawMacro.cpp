@@ -18,6 +18,7 @@
 
 #include "common/MacroVariables.hpp"
 #include "display/Display.hpp"
+#include "platform/NullScreen.hpp"
 #include "lifecycle/RunTimeError.hpp"
 
 namespace {
@@ -31,12 +32,7 @@ constexpr long double kNumbers[16] = {
     std::numeric_limits<long double>::quiet_NaN(),
 };
 
-class NullScreen : public hm::Screen {
- public:
-  bool EnterMode9() override { return true; }
-  void Show(const hm::Picture&, const hm::Palette&) override {}
-  void ReturnToTextMode() override {}
-};
+using hm::NullScreen;
 
 std::string Expand(std::string_view raw, const std::string& stringReference, const std::string& numberReference) {
   std::string out;

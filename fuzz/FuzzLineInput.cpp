@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/Display.hpp"
+#include "platform/NullScreen.hpp"
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 #include "input/ParseNumber.hpp"
@@ -21,12 +22,7 @@
 
 namespace {
 
-class NullScreen : public hm::Screen {
- public:
-  bool EnterMode9() override { return true; }
-  void Show(const hm::Picture&, const hm::Palette&) override {}
-  void ReturnToTextMode() override {}
-};
+using hm::NullScreen;
 
 constexpr std::uint8_t kKeyIds = static_cast<std::uint8_t>(hm::KeyId::Other) + 1;
 

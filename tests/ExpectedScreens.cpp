@@ -57,7 +57,9 @@ void Canvas::Text(int row, int column, std::string_view text, std::uint8_t colou
   }
 }
 
-Picture MainMenu() {
+namespace {
+
+Canvas Menu() {
   Canvas c;
   c.Rectangle(0, 20, 300, 320, kWhite);
   c.Horizontal(0, 300, 45, kWhite);
@@ -67,8 +69,12 @@ Picture MainMenu() {
   c.Text(10, 10, "2. Tune your guitar", kWhite);
   c.Text(13, 10, "3. Exit to DOS", kWhite);
   c.Text(20, 6, "Enter your selection?", kLightBlue);
-  return c.Get();
+  return c;
 }
+
+}  // namespace
+
+Picture MainMenu() { return Menu().Get(); }
 
 namespace {
 
@@ -105,15 +111,7 @@ Picture TuningScreenLit() {
 }
 
 Picture AboutScreen(const std::array<std::string_view, 4>& contactLines) {
-  Canvas c;
-  c.Rectangle(0, 20, 300, 320, kWhite);
-  c.Horizontal(0, 300, 45, kWhite);
-  c.Text(3, 6, "***                     ***", kLightRed);
-  c.Text(3, 11, "Harmonimeter 2.1", kYellow);
-  c.Text(7, 10, "1. About HM 2.1", kWhite);
-  c.Text(10, 10, "2. Tune your guitar", kWhite);
-  c.Text(13, 10, "3. Exit to DOS", kWhite);
-  c.Text(20, 6, "Enter your selection?", kLightBlue);
+  Canvas c = Menu();  // the About box is drawn beside the main menu
   c.Rectangle(350, 50, 600, 250, kWhite);
   const char* texts[] = {"HM 2.1 is a very easy to use", "Harmonimeter for any guitar.", "Tuning your guitar is self-",
                          "explanitory. Just type 2 at",  "the main menu.",               "If you find this program ",

@@ -14,6 +14,22 @@ void ScriptRunner::Press(const Keystroke& key) {
   }
 }
 
+bool ScriptRunner::RunNextToken() {
+  const ScriptToken& token = tokens_[next_++];
+  switch (token.kind) {
+    case ScriptToken::Kind::Key:
+      Press(token.key);
+      return true;
+    case ScriptToken::Kind::Wait:
+      waitDeadline_ = time_.NowSamples() + time_.SamplesFromMilliseconds(token.milliseconds);
+      break;
+    case ScriptToken::Kind::Snap:
+      writeSnap_(token.name);
+      break;
+  }
+  return false;
+}
+
 bool ScriptRunner::WhileWaitingForKey() {
   for (;;) {
     if (waitDeadline_) {
@@ -22,18 +38,7 @@ bool ScriptRunner::WhileWaitingForKey() {
       waitDeadline_.reset();
     }
     if (next_ == tokens_.size()) return false;
-    const ScriptToken& token = tokens_[next_++];
-    switch (token.kind) {
-      case ScriptToken::Kind::Key:
-        Press(token.key);
-        return true;
-      case ScriptToken::Kind::Wait:
-        waitDeadline_ = time_.NowSamples() + time_.SamplesFromMilliseconds(token.milliseconds);
-        break;
-      case ScriptToken::Kind::Snap:
-        writeSnap_(token.name);
-        break;
-    }
+    if (RunNextToken()) return true;
   }
 }
 
@@ -45,18 +50,7 @@ void ScriptRunner::WhileWaitingForSound(const std::function<bool()>& condition) 
       if (condition()) return;  // both ended together: the program goes on before the next token
     }
     if (next_ == tokens_.size()) return;
-    const ScriptToken& token = tokens_[next_++];
-    switch (token.kind) {
-      case ScriptToken::Kind::Key:
-        Press(token.key);
-        break;
-      case ScriptToken::Kind::Wait:
-        waitDeadline_ = time_.NowSamples() + time_.SamplesFromMilliseconds(token.milliseconds);
-        break;
-      case ScriptToken::Kind::Snap:
-        writeSnap_(token.name);
-        break;
-    }
+    RunNextToken();  // a key goes to the type-ahead; the program stays blocked
   }
 }
 

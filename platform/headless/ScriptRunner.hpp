@@ -47,6 +47,8 @@ class ScriptRunner {
 
  private:
   void Press(const Keystroke& key);
+  // Takes the next token and does what it says; true when it pressed a key.
+  bool RunNextToken();
 
   std::vector<ScriptToken> tokens_;
   std::size_t next_ = 0;

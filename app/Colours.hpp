@@ -1,0 +1,17 @@
+#pragma once
+// The colour numbers and the screen mode the tuner's screens use.
+
+#include <cstdint>
+
+namespace hm::colours {
+
+inline constexpr std::int16_t kGraphicsMode = 9;  // 640x350, 16 colours
+
+inline constexpr std::int16_t kBlack = 0;  // the background, always
+inline constexpr std::int16_t kRed = 4;
+inline constexpr std::int16_t kLightBlue = 9;
+inline constexpr std::int16_t kLightRed = 12;
+inline constexpr std::int16_t kYellow = 14;
+inline constexpr std::int16_t kWhite = 15;
+
+}  // namespace hm::colours
