@@ -2,8 +2,8 @@
 # The real window under a virtual X server: start the SDL host, choose the
 # tuning screen with a key sent by xdotool, take a screenshot of the window and
 # check that it shows the picture the headless host snaps for the same keys,
-# scaled, in the exact palette colours. Then end the program with keys 7 and 3
-# and check its exit status. Skipped (77) only where Xvfb is missing.
+# scaled, in the exact palette colours. Key 1 then lights string 1 while its
+# note sounds. Then end the program with keys 7 and 3 and check its exit status. Skipped (77) only where Xvfb is missing.
 set -uo pipefail
 binary="$1"
 for tool in Xvfb xdotool import convert compare; do
@@ -64,6 +64,27 @@ convert "$work/tuning.png" -format '%c' histogram:info:- | grep -o '#[0-9A-F]\{6
 convert "$work/shot.png" -format '%c' histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u >"$work/shot.colours"
 extra="$(comm -13 "$work/snap.colours" "$work/shot.colours")"
 [ -z "$extra" ] || fail "the window shows colours the picture does not have: $extra"
+
+# Key 1 lights string 1 while its note sounds (through SDL's dummy audio driver),
+# then it is yellow again. Only the order is checked here; the note's length in
+# ticks is checked in virtual time by the unit tests.
+string_colour() {
+  import -window "$window" "$work/shot.png" 2>/dev/null || return
+  convert "$work/shot.png" -filter point -resize '640x350!' -format '%[hex:p{110,200}]' info:- 2>/dev/null
+}
+xdotool key --window "$window" 1
+lit=""
+for _ in $(seq 50); do
+  [ "$(string_colour)" = "FF55FF" ] && { lit=1; break; }
+  sleep 0.1
+done
+[ -n "$lit" ] || fail "key 1 did not light string 1 in light magenta"
+rested=""
+for _ in $(seq 100); do
+  [ "$(string_colour)" = "FFFF55" ] && { rested=1; break; }
+  sleep 0.1
+done
+[ -n "$rested" ] || fail "string 1 did not turn yellow again after its note"
 
 xdotool key --window "$window" 7
 sleep 0.3
