@@ -52,12 +52,18 @@ for _ in $(seq 50); do
   sleep 0.2
   import -window "$window" "$work/shot.png" 2>/dev/null || continue
   size="$(identify -format '%wx%h' "$work/shot.png")"
-  [ "$size" = "960x720" ] || fail "the window is $size, not 960x720 (4:3)"
-  convert "$work/shot.png" -filter point -resize '640x350!' "$work/scaled.png"
+  [ "$size" = "1000x750" ] || fail "the window is $size, not 1000x750 (4:3)"
+  # The picture fills the middle 960x720 (4:3); the border colour (black) is around it.
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
   differing="$(compare -metric AE "$work/tuning.png" "$work/scaled.png" null: 2>&1)"
   if [ "${differing%%.*}" -le 200 ] 2>/dev/null; then matched=1; break; fi
 done
 [ -n "$matched" ] || fail "the window does not show the headless picture ($differing pixels differ)"
+
+# The margin shows the border colour, black.
+for corner in 0,0 999,0 0,749 999,749 10,375 500,7; do
+  [ "$(convert "$work/shot.png" -format "%[hex:p{$corner}]" info:-)" = "000000" ] || fail "the border at $corner is not black"
+done
 
 # Every colour in the window is one the headless picture has: exact palette colours.
 convert "$work/tuning.png" -format '%c' histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u >"$work/snap.colours"
@@ -70,7 +76,8 @@ extra="$(comm -13 "$work/snap.colours" "$work/shot.colours")"
 # ticks is checked in virtual time by the unit tests.
 string_colour() {
   import -window "$window" "$work/shot.png" 2>/dev/null || return
-  convert "$work/shot.png" -filter point -resize '640x350!' -format '%[hex:p{110,200}]' info:- 2>/dev/null
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' \
+    -format '%[hex:p{110,200}]' info:- 2>/dev/null
 }
 xdotool key --window "$window" 1
 lit=""
@@ -95,4 +102,32 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
+
+# The border colour around the picture: the background set to blue by "color",
+# the picture filled white; the margin shows blue, the picture white.
+"$binary" draw --window 'color 15 1' 'macro BM0,0 P15,15' >"$work/draw.out" 2>"$work/program.err" &
+program_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared for draw --window"
+bordered=""
+for _ in $(seq 50); do
+  sleep 0.1
+  import -window "$window" "$work/border.png" 2>/dev/null || continue
+  [ "$(convert "$work/border.png" -format '%[hex:p{5,5}]' info:-)" = "0000AA" ] || continue
+  [ "$(convert "$work/border.png" -format '%[hex:p{25,20}]' info:-)" = "FFFFFF" ] || continue
+  [ "$(convert "$work/border.png" -format '%[hex:p{975,730}]' info:-)" = "FFFFFF" ] || continue
+  [ "$(convert "$work/border.png" -format '%[hex:p{990,740}]' info:-)" = "0000AA" ] && { bordered=1; break; }
+done
+[ -n "$bordered" ] || fail "the window does not show the blue border around the white picture"
+xdotool key --window "$window" space
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "draw --window ended with status $status"
 echo "PASS: the window shows the headless picture ($differing pixels differ) and ends with status 0"

@@ -5,16 +5,24 @@
 #include "platform/sdl/SdlKeys.hpp"
 
 namespace hm {
+namespace {
+
+// Ctrl-C (or a kill) in the terminal ends the process as usual; SDL is not to
+// turn it into a quit event. SDL installs its handlers when its first subsystem
+// that needs events starts, and the audio does, so the hint comes first.
+std::unique_ptr<SdlAudioTimeBase> OpenAudioKeepingSignals(const SdlHostSettings& settings) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return OpenSdlAudio(AudioOptions{settings.volume});
+}
+
+}  // namespace
 
 SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       keyboard_(typeAhead_, beforeBlock_),
-      audio_(OpenSdlAudio(AudioOptions{settings.volume})),
+      audio_(OpenAudioKeepingSignals(settings)),
       timeBase_(*audio_, beforeBlock_),
       screen_(*this) {
-  // Ctrl-C in the terminal ends the process as usual; SDL is not to turn it into
-  // a window event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   wakeEvent_ = SDL_RegisterEvents(1);
 }
 

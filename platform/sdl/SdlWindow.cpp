@@ -84,13 +84,16 @@ void SdlWindow::ToggleFullscreen() {
 SDL_Rect SdlWindow::PictureArea() const {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // The largest 4:3 rectangle that fits, centred.
+  // The display area is the largest 4:3 rectangle that fits; the picture fills its
+  // middle, still 4:3, and the border colour shows around it (and in any bars).
   int areaWidth = width, areaHeight = width * 3 / 4;
   if (areaHeight > height) {
     areaHeight = height;
     areaWidth = height * 4 / 3;
   }
-  return SDL_Rect{(width - areaWidth) / 2, (height - areaHeight) / 2, areaWidth, areaHeight};
+  const int pictureWidth = areaWidth * (kBorderShare - 1) / kBorderShare;
+  const int pictureHeight = areaHeight * (kBorderShare - 1) / kBorderShare;
+  return SDL_Rect{(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
 }
 
 void SdlWindow::Draw(const Picture& picture, const Palette& palette) {

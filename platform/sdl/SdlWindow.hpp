@@ -13,9 +13,11 @@
 
 namespace hm {
 
-// The window's size when it opens: 4:3, the picture 1.5 times as wide.
-inline constexpr int kWindowWidth = 960;
-inline constexpr int kWindowHeight = 720;
+// The window opens at 1000x750: a 4:3 display area whose middle 24/25, 960x720,
+// shows the picture, with the border colour in the margin around it.
+inline constexpr int kWindowWidth = 1000;
+inline constexpr int kWindowHeight = 750;
+inline constexpr int kBorderShare = 25;  // the picture takes (kBorderShare - 1) / kBorderShare of the area
 inline constexpr const char* kWindowTitle = "Harmonimeter 2.1";
 
 class SdlWindow {
