@@ -48,7 +48,8 @@ double ReadReal(std::string_view word, std::string_view argument) {
   errno = 0;
   const double value = std::strtod(copy.c_str(), &end);
   const bool decimal = copy.find_first_of("xXnN") == std::string::npos;  // no hex, inf or nan
-  if (end != copy.c_str() + copy.size() || copy.empty() || !decimal || errno == ERANGE)
+  const bool overflow = errno == ERANGE && std::fabs(value) > 1;  // an underflow reads as (nearly) 0
+  if (end != copy.c_str() + copy.size() || copy.empty() || !decimal || overflow)
     throw UsageError("'" + copy + "' in '" + std::string(argument) + "' is not a decimal number");
   return value;
 }

@@ -20,6 +20,7 @@ TEST(DrawStatementParsing, ValidStatements) {
       {"circle 85 185 4", Kind::Circle, {85, 185, 4}, ""},
       {"circle 320 175 100 14 1.5 0 3.14", Kind::Circle, {320, 175, 100, 14, 1.5, 0, 3.14}, ""},
       {"circle -10 1e2 -0.4", Kind::Circle, {-10, 100, -0.4}, ""},
+      {"point 1e-400 0", Kind::Point, {0, 0}, ""},
       {"macro S8U5", Kind::Macro, {}, "S8U5"},
       // The text reaches the service exactly as written, blanks included.
       {"macro  u 5 ;", Kind::Macro, {}, " u 5 ;"},
@@ -42,7 +43,7 @@ TEST(DrawStatementParsing, ValidStatements) {
 }
 
 TEST(DrawStatementParsing, UsageErrorsNameTheArgument) {
-  for (const char* argument : {"plot 1 2", "point 1", "point 1 2 3 4", "point a b", "point 0x10 2", "point inf 2",
+  for (const char* argument : {"plot 1 2", "point 1", "point 1 2 3 4", "point a b", "point 0x10 2", "point inf 2", "point 1e400 2",
                                "circle 1 2", "circle 1 2 3 4 5 6", "locate 1", "color", "cls 1", "", "POINT 1 2"}) {
     SCOPED_TRACE(argument);
     try {

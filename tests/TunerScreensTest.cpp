@@ -60,6 +60,18 @@ TEST_F(TunerScreens, TuningScreenAndTheLitString) {
   EXPECT_EQ(Compare("after", after), "");
 }
 
+TEST_F(TunerScreens, KeysThatSelectNoStringRedrawStringOneOnly) {
+  // Before any key the peg of string 1 covers the top of its line; any key that
+  // selects nothing redraws string 1 in yellow, which changes that pixel alone.
+  Picture redrawn = expected::TuningScreen();
+  redrawn.pixels[19 * kPictureWidth + 110] = 14;
+  for (const char* key : {"8", "0", "a", "space", "enter"}) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(RunHeadless(std::string("--keys '2,") + key + ",snap=other'"), 0);
+    EXPECT_EQ(Compare("other", redrawn), "");
+  }
+}
+
 TEST_F(TunerScreens, KeySevenReturnsToTheMenuAndTheFigureIsDrawnAnew) {
   ASSERT_EQ(RunHeadless("--keys '2,7,snap=menu,2,snap=tuning'"), 0);
   EXPECT_EQ(Compare("menu", expected::MainMenu()), "");
