@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "lifecycle/Program.hpp"
+#include "tests/RecordingConsole.hpp"
 #include "platform/headless/HeadlessHost.hpp"
 
 namespace hm {
 namespace {
 
-class QuietConsole final : public Console {
- public:
-  void Write(std::string_view bytes) override { text += bytes; }
-  void WriteErrorLine(std::string_view line) override { errors.emplace_back(line); }
-  bool ErrorsShowWithText() const override { return false; }
-  void Finish() override {}
-  std::string text;
-  std::vector<std::string> errors;
-};
+using QuietConsole = test::RecordingConsole;
 
 // A folder of this test process's own for its snapshots.
 std::filesystem::path SnapFolder() {

@@ -9,6 +9,7 @@
 #include "lifecycle/ErrorReport.hpp"
 #include "lifecycle/Lifecycle.hpp"
 #include "lifecycle/Program.hpp"
+#include "tests/RecordingConsole.hpp"
 #include "lifecycle/RunTimeError.hpp"
 #include "lifecycle/StartUp.hpp"
 
@@ -223,15 +224,7 @@ class ClosedKeyboard final : public Keyboard {
   Keystroke WaitKeystroke() override { throw ProgramClosed(); }
 };
 
-class RecordingConsole final : public Console {
- public:
-  void Write(std::string_view bytes) override { text += bytes; }
-  void WriteErrorLine(std::string_view line) override { errors.emplace_back(line); }
-  bool ErrorsShowWithText() const override { return false; }
-  void Finish() override {}
-  std::string text;
-  std::vector<std::string> errors;
-};
+using test::RecordingConsole;
 
 class FakeHost final : public Host {
  public:

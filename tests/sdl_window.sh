@@ -23,6 +23,24 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+# The window of the program just started (by its process id), once it has appeared (within 10 s).
+find_window() {
+  local found=""
+  for _ in $(seq 100); do
+    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits (up to 10 s) for the program to end; its exit status goes into $status.
+wait_for_end() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && return 1
+  wait "$program_pid"
+  status=$?
+  program_pid=""
+}
 
 # The headless picture of the same run.
 "$binary" --headless --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"
@@ -37,13 +55,7 @@ export SDL_AUDIODRIVER=dummy
 
 "$binary" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+window="$(find_window)" || fail "no window appeared"
 xdotool key --window "$window" 2
 
 # The screenshot, once it shows the tuning screen (the window draws on its own time).
@@ -96,24 +108,14 @@ done
 xdotool key --window "$window" 7
 sleep 0.3
 xdotool key --window "$window" 3
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on keys 7 and 3"
-wait "$program_pid"
-status=$?
-program_pid=""
+wait_for_end || fail "the program did not end on keys 7 and 3"
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 
 # The border colour around the picture: the background set to blue by "color",
 # the picture filled white; the margin shows blue, the picture white.
 "$binary" draw --window 'color 15 1' 'macro BM0,0 P15,15' >"$work/draw.out" 2>"$work/program.err" &
 program_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared for draw --window"
+window="$(find_window)" || fail "no window appeared for draw --window"
 bordered=""
 for _ in $(seq 50); do
   sleep 0.1
@@ -125,9 +127,6 @@ for _ in $(seq 50); do
 done
 [ -n "$bordered" ] || fail "the window does not show the blue border around the white picture"
 xdotool key --window "$window" space
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$program_pid"
-status=$?
-program_pid=""
+wait_for_end || fail "draw --window did not end on a key"
 [ "$status" -eq 0 ] || fail "draw --window ended with status $status"
 echo "PASS: the window shows the headless picture ($differing pixels differ) and ends with status 0"
