@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "display/CodePage437.hpp"
+#include "display/Display.hpp"
 
 namespace hm {
 namespace {
-
-// Bytes the text output acts on instead of drawing their glyphs.
-bool IsTextControlCode(std::uint8_t byte) {
-  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
-}
 
 std::string Where(const std::string& fileName, std::size_t line) {
   return fileName + ":" + std::to_string(line) + ": ";

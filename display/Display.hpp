@@ -19,6 +19,12 @@ inline constexpr int kTextColumns = 80;
 inline constexpr int kCellWidth = 8;
 inline constexpr int kCellHeight = 14;
 
+// The bytes the text output acts on instead of drawing their glyphs: the bell,
+// tab, line feed, cursor home, form feed, carriage return and the four cursor moves.
+constexpr bool IsTextControlCode(std::uint8_t byte) {
+  return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+}
+
 // Mode 9's aspect constants, as single-precision values.
 inline constexpr float kAspectRatio = 0.73f;    // y radius / x radius of a round circle
 inline constexpr float kAspectInverse = 1.37f;  // used with the ratio by rotated moves
