@@ -45,7 +45,9 @@ TEST(SdlKeys, KeyPressesGiveTheirCodes) {
     SCOPED_TRACE(c.name);
     const SdlKeyAction action = TranslateKeyDown(c.sym, c.scancode, c.modifiers);
     EXPECT_EQ(action.kind, c.kind);
-    if (c.kind == Kind::Press) EXPECT_EQ(action.key, c.key);
+    if (c.kind == Kind::Press) {
+      EXPECT_EQ(action.key, c.key);
+    }
   }
 }
 
