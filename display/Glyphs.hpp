@@ -1,6 +1,6 @@
 #pragma once
 // The display's font: one 8x14 glyph for each byte value, in the order of the
-// IBM PC character set (code page 437). The table is generated at build time
+// display's 8-bit character set (code page 437). The table is generated at build time
 // from the installed console fonts (tools/MakeGlyphs.cpp).
 
 #include <cstdint>
