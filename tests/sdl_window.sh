@@ -91,19 +91,17 @@ string_colour() {
   convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' \
     -format '%[hex:p{110,200}]' info:- 2>/dev/null
 }
+# True once string 1 shows colour $1, within $2 tenths of a second.
+await_string_colour() {
+  for _ in $(seq "$2"); do
+    [ "$(string_colour)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 xdotool key --window "$window" 1
-lit=""
-for _ in $(seq 50); do
-  [ "$(string_colour)" = "FF55FF" ] && { lit=1; break; }
-  sleep 0.1
-done
-[ -n "$lit" ] || fail "key 1 did not light string 1 in light magenta"
-rested=""
-for _ in $(seq 100); do
-  [ "$(string_colour)" = "FFFF55" ] && { rested=1; break; }
-  sleep 0.1
-done
-[ -n "$rested" ] || fail "string 1 did not turn yellow again after its note"
+await_string_colour FF55FF 50 || fail "key 1 did not light string 1 in light magenta"
+await_string_colour FFFF55 100 || fail "string 1 did not turn yellow again after its note"
 
 xdotool key --window "$window" 7
 sleep 0.3
