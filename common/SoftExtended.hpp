@@ -16,7 +16,7 @@
 // Every operation is constexpr, so constants of the type can be computed at
 // compile time. Only the default rounding (to nearest, ties to even) exists.
 
-#include <bit>
+#include <bit>  // std::countl_zero
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -24,6 +24,13 @@
 #include <limits>
 
 namespace hm {
+
+// std::bit_cast, which the browser build's C++ library lacks.
+template <typename To, typename From>
+constexpr To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
 
 class SoftExtended {
  public:
@@ -54,9 +61,9 @@ class SoftExtended {
 
   // Rounded to nearest, ties to even, with the narrower format's subnormals;
   // beyond its range, infinity. A NaN gives a quiet NaN.
-  explicit constexpr operator double() const { return std::bit_cast<double>(Narrow(53, 1023, 2047, 63)); }
+  explicit constexpr operator double() const { return BitCast<double>(Narrow(53, 1023, 2047, 63)); }
   explicit constexpr operator float() const {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(Narrow(24, 127, 255, 31)));
+    return BitCast<float>(static_cast<std::uint32_t>(Narrow(24, 127, 255, 31)));
   }
   // Truncated toward zero, as a cast from a real type; the value must fit the
   // integer type (as for any real type, anything else is undefined).
@@ -173,7 +180,7 @@ class SoftExtended {
   }
 
   static constexpr SoftExtended FromDouble(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

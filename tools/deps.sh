@@ -8,6 +8,7 @@ HM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick sox
   clang libclang-rt-14-dev
+  emscripten node-acorn chromium
 )
 
 hm_install_missing_packages() {
@@ -17,6 +18,10 @@ hm_install_missing_packages() {
       missing+=("$package")
     fi
   done
+  # The browser test's npm: the one that comes with Node.js, or Debian's beside Debian's Node.js.
+  if ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+  fi
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi

@@ -1,0 +1,38 @@
+#pragma once
+// What the page's keyboard events mean to the program's keyboard: the same code
+// page 437 bytes and key identities as the SDL host's keys. A key with a
+// character gives that character (in the user's layout, as the browser reports
+// it); control keys, Ctrl-letters and keys without a character give their codes.
+
+#include <string_view>
+
+#include "platform/Keyboard.hpp"
+
+namespace hm {
+
+// The modifier state of a KeyboardEvent. altGraph is the AltGr key (it types
+// characters; Alt alone makes an Alt combination).
+struct BrowserModifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool altGraph = false;
+  bool shift = false;
+};
+
+struct BrowserKeyAction {
+  enum class Kind {
+    None,              // not a keystroke of the program (a modifier alone, a dead key, ...)
+    Press,             // key below
+    Break,             // Ctrl-Break
+    ToggleFullscreen,  // Alt+Enter
+  };
+  Kind kind = Kind::None;
+  Keystroke key;
+  friend bool operator==(const BrowserKeyAction&, const BrowserKeyAction&) = default;
+};
+
+// One keydown event: key is KeyboardEvent.key ("a", "Enter", "ArrowLeft", UTF-8),
+// code the physical key, KeyboardEvent.code ("KeyA", "Pause").
+BrowserKeyAction TranslateBrowserKey(std::string_view key, std::string_view code, BrowserModifiers modifiers);
+
+}  // namespace hm

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The browser build: installs what is missing, builds the page into build-web/
+# (the site itself in build-web/site/) and serves it on http://127.0.0.1:8000/
+# with Python's http.server. --build-only stops after the build.
+#   bash tools/web.sh [--build-only]
+# HM_WEB_BUILD_DIR overrides build-web/, HM_WEB_PORT the port.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+buildOnly=false
+for argument in "$@"; do
+  case "$argument" in
+    --build-only) buildOnly=true ;;
+    *) echo "usage: bash tools/web.sh [--build-only]" >&2; exit 2 ;;
+  esac
+done
+
+source tools/deps.sh
+hm_install_missing_packages
+
+build="${HM_WEB_BUILD_DIR:-build-web}"
+fonts=/usr/share/consolefonts
+mkdir -p "$build/native" "$build/generated"
+
+# The glyph table comes from a native build of the generator, as in the desktop build.
+if [ ! -x "$build/native/make_glyphs" ] || [ tools/MakeGlyphs.cpp -nt "$build/native/make_glyphs" ]; then
+  c++ -std=c++20 -O2 -o "$build/native/make_glyphs" tools/MakeGlyphs.cpp -lz
+fi
+glyphs="$build/generated/Glyphs.cpp"
+if [ ! -f "$glyphs" ] || [ "$build/native/make_glyphs" -nt "$glyphs" ]; then
+  "$build/native/make_glyphs" "$fonts/cp865-8x14.psf.gz" "$fonts/cp850-8x14.psf.gz" "$glyphs.tmp"
+  mv "$glyphs.tmp" "$glyphs"
+fi
+
+# emscripten's optimizer needs Debian's acorn, which this path finds whatever node is installed.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S web -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" >/dev/null
+cmake --build "$build" -j 6
+
+site="$build/site"
+total=0
+compressed=0
+for file in index.html harmonimeter.css page.js harmonimeter.js harmonimeter.wasm; do
+  total=$((total + $(stat -c %s "$site/$file")))
+  compressed=$((compressed + $(gzip -9 -c "$site/$file" | wc -c)))
+done
+echo "the page: $site, $((total / 1024)) KiB ($((compressed / 1024)) KiB gzipped)"
+
+if [ "$buildOnly" = false ]; then
+  port="${HM_WEB_PORT:-8000}"
+  echo "serving http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+fi
