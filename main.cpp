@@ -1,8 +1,8 @@
 // harmonimeter: the command line, the host it chooses, and the program on it.
 
-#include "commands/CommandLineTools.hpp"
-#include "platform/CommandLine.hpp"
-#include "platform/Launch.hpp"
+#include "cli/CommandLineTools.hpp"
+#include "cli/CommandLine.hpp"
+#include "cli/Launch.hpp"
 
 int main(int argc, char** argv) {
   hm::CommandLine commandLine;

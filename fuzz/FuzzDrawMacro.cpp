@@ -19,7 +19,7 @@
 #include "common/MacroVariables.hpp"
 #include "display/Display.hpp"
 #include "platform/NullScreen.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace {
 

@@ -39,8 +39,6 @@ class ToneGenerator {
   // Makes that change; the caller's time has reached NextEventUnits().
   void RunEvent();
 
-  std::uint16_t Divisor() const { return divisor_; }
-  bool SpeakerOn() const { return speakerOn_; }
   // True while the wave is being produced (sounding, or ramping down).
   bool Running() const { return sign_ != 0; }
 

@@ -7,17 +7,17 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 }
 
-ToneOutput::ToneOutput(TimeBase& timeBase) : timeBase_(timeBase) {}
+ToneOutput::ToneOutput(TickClock& clock, ToneDevice& device) : clock_(clock), device_(device) {}
 
 ToneOutput::~ToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   if (State() == OutputState::Playing) StopLocked();
 }
 
 void ToneOutput::InitToneOutput() {
-  TickHold hold(timeBase_);
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();
+  TickHold hold(clock_);
+  device_.SpeakerOff();
+  device_.StopFastTicks();
   queueCount_.store(0, kRelaxed);
   readIndex_ = 0;
   writeIndex_ = 0;
@@ -31,13 +31,13 @@ void ToneOutput::InitToneOutput() {
 void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
   if (QueueCount() == kNoteQueueSize && State() != OutputState::Playing) {
     // A full queue left behind by a stop would never drain: play it.
-    TickHold hold(timeBase_);
+    TickHold hold(clock_);
     StartLocked();
   }
-  timeBase_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
+  clock_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
   const NoteEntry entry{divisor, soundTicks, silenceTicks};
   {
-    TickHold hold(timeBase_);
+    TickHold hold(clock_);
     queueCount_.store(static_cast<std::uint16_t>(QueueCount() + 1), kRelaxed);
     queue_[writeIndex_] = entry;
     writeIndex_ = static_cast<std::uint8_t>((writeIndex_ + 1) % kNoteQueueSize);
@@ -47,13 +47,13 @@ void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, st
 }
 
 void ToneOutput::StartToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   StartLocked();
 }
 
 void ToneOutput::StartLocked() {
-  timeBase_.StartFastTicks(*this);
-  timeBase_.SoundDivisor(kRestDivisor);
+  device_.StartFastTicks(*this);
+  device_.SoundDivisor(kRestDivisor);
   outputState_.store(OutputState::Playing, kRelaxed);
   systemTickCountdown_.store(kFastTicksPerSystemTick, kRelaxed);
   LoadPhase(1);  // the lead-in: the first tick takes the first entry
@@ -61,13 +61,13 @@ void ToneOutput::StartLocked() {
 }
 
 void ToneOutput::StopToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   StopLocked();
 }
 
 void ToneOutput::StopLocked() {
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();  // the time base's own ordinary tick goes on without us
+  device_.SpeakerOff();
+  device_.StopFastTicks();  // the time base's own ordinary tick goes on without us
   outputState_.store(OutputState::Idle, kRelaxed);
 }
 
@@ -94,7 +94,7 @@ void ToneOutput::AdvancePhase() {
     if (pendingSilenceTicks_ > 0) {  // the silent tail begins
       LoadPhase(pendingSilenceTicks_);
       pendingSilenceTicks_ = 0;
-      timeBase_.SoundDivisor(kRestDivisor);
+      device_.SoundDivisor(kRestDivisor);
       return;
     }
     const std::uint16_t count = QueueCount();
@@ -109,7 +109,7 @@ void ToneOutput::AdvancePhase() {
     pendingSilenceTicks_ = entry.silenceTicks;
     if (entry.soundTicks == 0) continue;  // no tone at all: its tail, or the next entry, starts on this tick
     LoadPhase(entry.soundTicks);
-    timeBase_.SoundDivisor(entry.divisor <= kRestDivisor ? kRestDivisor : entry.divisor);
+    device_.SoundDivisor(entry.divisor <= kRestDivisor ? kRestDivisor : entry.divisor);
     return;
   }
 }
@@ -136,16 +136,16 @@ bool ToneOutput::ForegroundDone() const {
 }
 
 void ToneOutput::WaitForeground() {
-  timeBase_.WaitUntil([this] { return ForegroundDone(); });
+  clock_.WaitUntil([this] { return ForegroundDone(); });
 }
 
 bool ToneOutput::IsOutputActive() const { return State() != OutputState::Idle; }
 
 void ToneOutput::ShutdownToneOutput() {
-  timeBase_.WaitUntil([this] { return State() != OutputState::Playing; });
-  TickHold hold(timeBase_);
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();
+  clock_.WaitUntil([this] { return State() != OutputState::Playing; });
+  TickHold hold(clock_);
+  device_.SpeakerOff();
+  device_.StopFastTicks();
 }
 
 void ToneOutput::RingBell() { EnqueueNote(kBellEntry.divisor, kBellEntry.soundTicks, kBellEntry.silenceTicks); }

@@ -4,7 +4,7 @@
 //
 // Threads: EnqueueNote, StartToneOutput, StopToneOutput, InitToneOutput,
 // WaitForeground, ShutdownToneOutput and RingBell run on the application's
-// thread; OnTimeBaseTick runs on the time base's (the audio callback, the timer
+// thread; OnTimeBaseTick runs on the clock's (the audio callback, the timer
 // thread, or the application's own in virtual time). The application side
 // changes the queue and the phase only with the tick held off; the fields the
 // waits test are atomics, so a wait may test them at any moment.
@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "display/Display.hpp"
-#include "platform/TimeBase.hpp"
+#include "common/Bell.hpp"
+#include "platform/TickClock.hpp"
+#include "sound/ToneDevice.hpp"
 
 namespace hm {
 
@@ -41,16 +42,17 @@ inline constexpr NoteEntry kBellEntry{1492, 144, 0};
 
 class ToneOutput : public TickHandler, public Bell {
  public:
-  explicit ToneOutput(TimeBase& timeBase);
-  // Stops the fast ticks if they still run, so the time base never calls a
-  // destroyed handler. The time base must outlive the tone output.
+  // The tone output drives device, holding the tick off and waiting on clock.
+  ToneOutput(TickClock& clock, ToneDevice& device);
+  // Stops the fast ticks if they still run, so the device never calls a
+  // destroyed handler. Clock and device must outlive the tone output.
   ~ToneOutput() override;
   ToneOutput(const ToneOutput&) = delete;
   ToneOutput& operator=(const ToneOutput&) = delete;
 
   // Speaker off, time base at its ordinary rate, queue empty, Idle.
   void InitToneOutput();
-  // Waits (asleep, on the time base) while 32 entries wait, then queues the
+  // Waits (asleep, on the clock) while 32 entries wait, then queues the
   // entry, starting the output if it is Idle. soundTicks of any 32-bit value
   // (0 means the tone is skipped); divisors of 36 and less are played as 36.
   // Throws ProgramClosed from the wait.
@@ -93,7 +95,8 @@ class ToneOutput : public TickHandler, public Bell {
   void LoadPhase(std::uint32_t ticks);
   bool ForegroundDone() const;
 
-  TimeBase& timeBase_;
+  TickClock& clock_;
+  ToneDevice& device_;
   std::array<NoteEntry, kNoteQueueSize> queue_{};
   std::atomic<std::uint16_t> queueCount_{0};  // entries waiting, 0-32
   std::uint8_t readIndex_ = 0;                // written only by the tick

@@ -1,0 +1,12 @@
+#pragma once
+// The tuner as an application over the program's services.
+
+#include "app/Tuner.hpp"
+#include "lifecycle/Program.hpp"
+
+namespace hm {
+
+// The tuner with these contact lines on its About screen.
+Application TunerApplication(ContactLines contactLines);
+
+}  // namespace hm
