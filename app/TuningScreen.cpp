@@ -55,7 +55,7 @@ Tuner::Step Tuner::TuningScreen() {
   for (auto entry = kStringTable.rbegin(); entry != kStringTable.rend(); ++entry, programCounter += 20) {
     At(programCounter); display_.PlotPoint(entry->lineX, kStringStartY);
     CheckAfter(programCounter);
-    At(programCounter + 10); display_.DrawMacro(entry->restingMacro);
+    At(programCounter + 10); display_.DrawMacro(StringLineMacro(*entry, kYellow));
   }
   for (const Centre& dot : kDots) {
     At(programCounter); display_.DrawCircle(dot.x, dot.y, kDotRadius);
@@ -104,7 +104,7 @@ Tuner::Step Tuner::TuningPrompt() {
   const StringEntry& first = kStringTable.front();
   At(5120); display_.PlotPoint(first.lineX, kStringStartY);
   CheckAfter(5120);
-  At(5130); display_.DrawMacro(first.restingMacro);
+  At(5130); display_.DrawMacro(StringLineMacro(first, kYellow));
   return Step::TuningPrompt;
 }
 
@@ -113,11 +113,11 @@ void Tuner::SelectionCycle(int stringIndex) {
   const std::uint32_t base = 6000 + 100 * static_cast<std::uint32_t>(stringIndex);
   At(base); display_.PlotPoint(entry.lineX, kStringStartY);
   CheckAfter(base);
-  At(base + 10); display_.DrawMacro(entry.highlightMacro);
+  At(base + 10); display_.DrawMacro(StringLineMacro(entry, kLightMagenta));
   At(base + 20); s_.music.PlayMacro(entry.noteMacro);
   At(base + 30); display_.PlotPoint(entry.lineX, kStringStartY);
   CheckAfter(base + 30);
-  At(base + 40); display_.DrawMacro(entry.restingMacro);
+  At(base + 40); display_.DrawMacro(StringLineMacro(entry, kYellow));
 }
 
 }  // namespace hm

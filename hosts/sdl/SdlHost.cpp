@@ -191,10 +191,10 @@ void SdlHost::DrawNewFrame() {
   if (!frameNew_) return;
   frameNew_ = false;
   // Drawn from a copy, so the program thread can show the next picture meanwhile.
-  const auto picture = std::make_unique<Picture>(frame_);
+  *drawnFrame_ = frame_;
   const Palette palette = framePalette_;
   lock.unlock();
-  window_.Draw(*picture, palette);
+  window_.Draw(*drawnFrame_, palette);
 }
 
 void SdlHost::CloseProgram() {

@@ -98,6 +98,8 @@ class SdlHost final : public Host {
   bool frameNew_ = false;
 
   bool swallowText_ = false;  // main thread: the text input of an Alt combination
+  // Main thread: the copy of frame_ being drawn, made once.
+  std::unique_ptr<Picture> drawnFrame_ = std::make_unique<Picture>();
 };
 
 }  // namespace hm
