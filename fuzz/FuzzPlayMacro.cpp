@@ -22,7 +22,7 @@ class TicksOnly final : public hm::TickClock, public hm::ToneDevice {
  public:
   void StartFastTicks(hm::TickHandler& handler) override { handler_ = &handler; }
   void StopFastTicks() override { handler_ = nullptr; }
-  void SoundDivisor(std::uint16_t) override {}
+  void SoundDivisor(hm::ToneDivisor) override {}
   void SpeakerOff() override {}
   void HoldOffTick() override { ++held_; }
   void AllowTick() override { --held_; }

@@ -25,7 +25,7 @@ void SoundEngine::StopFastTicks() {
   handler_ = nullptr;
 }
 
-void SoundEngine::SoundDivisor(std::uint16_t divisor) {
+void SoundEngine::SoundDivisor(ToneDivisor divisor) {
   if (!silenced_) generator_.SoundDivisor(now_, divisor);
 }
 void SoundEngine::SpeakerOff() { generator_.SpeakerOff(now_); }

@@ -46,7 +46,7 @@ class SoundEngine final : public ToneDevice {
   // SoundDivisor do nothing.
   void StartFastTicks(TickHandler& handler) override;
   void StopFastTicks() override;
-  void SoundDivisor(std::uint16_t divisor) override;
+  void SoundDivisor(ToneDivisor divisor) override;
   void SpeakerOff() override;
   void SetVolume(int volume);
   // The host is going away: the sound ramps off now, the ticks stop, and

@@ -14,6 +14,20 @@ namespace hm {
 inline constexpr std::uint32_t kToneClockHz = 1'193'180;
 inline constexpr std::uint32_t kClocksPerTick = 2048;
 
+// A tone divisor: the clock periods of one cycle of the square wave, whole and
+// in 65536ths. The pitch table of the system has whole divisors only (fraction
+// 0); an equal-tempered table needs the fraction.
+struct ToneDivisor {
+  constexpr ToneDivisor(std::uint16_t wholePeriods = 0, std::uint16_t fractionPeriods = 0)  // NOLINT: a whole divisor is a divisor
+      : whole(wholePeriods), fraction(fractionPeriods) {}
+  // The divisor x 65536.
+  constexpr std::uint32_t Fixed() const { return std::uint32_t{whole} << 16 | fraction; }
+  friend constexpr bool operator==(const ToneDivisor&, const ToneDivisor&) = default;
+
+  std::uint16_t whole;
+  std::uint16_t fraction;  // 1/65536ths of a clock period
+};
+
 class TickHandler {
  public:
   virtual ~TickHandler() = default;
@@ -34,7 +48,7 @@ class ToneDevice {
   virtual void StopFastTicks() = 0;
   // Tone generator: a square wave of 1,193,180 / divisor Hz, switched on; a change
   // made inside a tick takes effect at that tick's position in the sound.
-  virtual void SoundDivisor(std::uint16_t divisor) = 0;
+  virtual void SoundDivisor(ToneDivisor divisor) = 0;
   // Tone generator (speaker) off: silence.
   virtual void SpeakerOff() = 0;
 };

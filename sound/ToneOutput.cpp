@@ -28,14 +28,14 @@ void ToneOutput::InitToneOutput() {
   outputState_.store(OutputState::Idle, kRelaxed);
 }
 
-void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
+void ToneOutput::EnqueueNote(ToneDivisor divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
   if (QueueCount() == kNoteQueueSize && State() != OutputState::Playing) {
     // A full queue left behind by a stop would never drain: play it.
     TickHold hold(clock_);
     StartLocked();
   }
   clock_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
-  const NoteEntry entry{divisor, soundTicks, silenceTicks};
+  const NoteEntry entry{divisor.whole, soundTicks, silenceTicks, divisor.fraction};
   {
     TickHold hold(clock_);
     queueCount_.store(static_cast<std::uint16_t>(QueueCount() + 1), kRelaxed);
@@ -109,7 +109,7 @@ void ToneOutput::AdvancePhase() {
     pendingSilenceTicks_ = entry.silenceTicks;
     if (entry.soundTicks == 0) continue;  // no tone at all: its tail, or the next entry, starts on this tick
     LoadPhase(entry.soundTicks);
-    device_.SoundDivisor(entry.divisor <= kRestDivisor ? kRestDivisor : entry.divisor);
+    device_.SoundDivisor(entry.divisor <= kRestDivisor ? ToneDivisor{kRestDivisor} : entry.Divisor());
     return;
   }
 }

@@ -24,6 +24,8 @@ struct NoteEntry {
   std::uint16_t divisor = 0;      // tone divisor of the sounding phase
   std::uint32_t soundTicks = 0;   // length of the sounding phase
   std::uint16_t silenceTicks = 0; // silent tail after it
+  std::uint16_t divisorFraction = 0;  // 65536ths of a period added to divisor (equal temperament)
+  ToneDivisor Divisor() const { return ToneDivisor{divisor, divisorFraction}; }
   friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
 };
 
@@ -56,7 +58,7 @@ class ToneOutput : public TickHandler, public Bell {
   // entry, starting the output if it is Idle. soundTicks of any 32-bit value
   // (0 means the tone is skipped); divisors of 36 and less are played as 36.
   // Throws ProgramClosed from the wait.
-  void EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks);
+  void EnqueueNote(ToneDivisor divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks);
   // Fast ticks, rest divisor on, Playing, a lead-in phase of one tick: the
   // first tick takes the first entry. Holds the tick off itself.
   void StartToneOutput();

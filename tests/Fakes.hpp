@@ -56,6 +56,7 @@ class TickTestClock final : public TickClock, public ToneDevice {
     std::uint64_t tick;
     Kind kind;
     std::uint16_t divisor;  // for Divisor
+    std::uint16_t fraction = 0;  // for Divisor: 65536ths of a period
     friend bool operator==(const Event&, const Event&) = default;
   };
 
@@ -67,7 +68,7 @@ class TickTestClock final : public TickClock, public ToneDevice {
     if (handler_) Log(Kind::Stop, 0);
     handler_ = nullptr;
   }
-  void SoundDivisor(std::uint16_t divisor) override { Log(Kind::Divisor, divisor); }
+  void SoundDivisor(ToneDivisor divisor) override { Log(Kind::Divisor, divisor.whole, divisor.fraction); }
   void SpeakerOff() override { Log(Kind::Off, 0); }
   void HoldOffTick() override { ++holdDepth_; }
   void AllowTick() override { --holdDepth_; }
@@ -111,9 +112,9 @@ class TickTestClock final : public TickClock, public ToneDevice {
   }
 
  private:
-  void Log(Kind kind, std::uint16_t divisor) {
+  void Log(Kind kind, std::uint16_t divisor, std::uint16_t fraction = 0) {
     if (!inTick_ && holdDepth_ == 0) ++unguarded_;
-    events_.push_back(Event{tick_, kind, divisor});
+    events_.push_back(Event{tick_, kind, divisor, fraction});
   }
 
   TickHandler* handler_ = nullptr;
@@ -131,7 +132,7 @@ class StepClock final : public TickClock, public ToneDevice {
  public:
   void StartFastTicks(TickHandler& handler) override { handler_ = &handler; }
   void StopFastTicks() override { handler_ = nullptr; }
-  void SoundDivisor(std::uint16_t divisor) override { divisor_ = divisor; }
+  void SoundDivisor(ToneDivisor divisor) override { divisor_ = divisor.whole; }
   void SpeakerOff() override { divisor_ = 0; }
   void HoldOffTick() override {}
   void AllowTick() override {}
