@@ -4,9 +4,10 @@
 
 namespace hm {
 
-Application TunerApplication(ContactLines contactLines) {
-  return [contactLines = std::move(contactLines)](ProgramServices& s) {
-    Tuner tuner(TunerServices{s.display, s.music, s.keys, s.lineInput, s.lifecycle, contactLines});
+Application TunerApplication(ContactLines contactLines, TunerSettings settings, PitchTable pitchTable) {
+  return [contactLines = std::move(contactLines), settings = std::move(settings), pitchTable](ProgramServices& s) {
+    s.music.SetPitchTable(pitchTable);
+    Tuner tuner(TunerServices{s.display, s.music, s.toneOutput, s.keys, s.lineInput, s.lifecycle, contactLines, settings});
     tuner.Run();
   };
 }

@@ -6,7 +6,9 @@
 
 namespace hm {
 
-// The tuner with these contact lines on its About screen.
-Application TunerApplication(ContactLines contactLines);
+// The tuner with these contact lines on its About screen, playing its strings
+// from pitchTable.
+Application TunerApplication(ContactLines contactLines, TunerSettings settings = {},
+                             PitchTable pitchTable = PitchTable::Original());
 
 }  // namespace hm

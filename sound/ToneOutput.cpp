@@ -58,6 +58,8 @@ void ToneOutput::StartLocked() {
   systemTickCountdown_.store(kFastTicksPerSystemTick, kRelaxed);
   LoadPhase(1);  // the lead-in: the first tick takes the first entry
   pendingSilenceTicks_ = 0;
+  soundingPhase_ = false;
+  endRequested_.store(false, kRelaxed);
 }
 
 void ToneOutput::StopToneOutput() {
@@ -72,6 +74,13 @@ void ToneOutput::StopLocked() {
 }
 
 void ToneOutput::OnTimeBaseTick() {
+  if (endRequested_.load(kRelaxed)) {  // a held note ends on this tick
+    endRequested_.store(false, kRelaxed);
+    queueCount_.store(0, kRelaxed);
+    readIndex_ = writeIndex_;
+    StopLocked();
+    return;
+  }
   const auto low = static_cast<std::uint16_t>(phaseTicksLow_.load(kRelaxed) - 1);  // 0 wraps to 65535
   phaseTicksLow_.store(low, kRelaxed);
   if (low == 0) AdvancePhase();
@@ -91,7 +100,9 @@ void ToneOutput::AdvancePhase() {
       phaseTicksHigh_.store(static_cast<std::uint16_t>(high - 1), kRelaxed);
       return;
     }
+    if (RenewHeldNote()) return;
     if (pendingSilenceTicks_ > 0) {  // the silent tail begins
+      soundingPhase_ = false;
       LoadPhase(pendingSilenceTicks_);
       pendingSilenceTicks_ = 0;
       device_.SoundDivisor(kRestDivisor);
@@ -109,9 +120,18 @@ void ToneOutput::AdvancePhase() {
     pendingSilenceTicks_ = entry.silenceTicks;
     if (entry.soundTicks == 0) continue;  // no tone at all: its tail, or the next entry, starts on this tick
     LoadPhase(entry.soundTicks);
+    soundingPhase_ = true;
+    soundingTicks_ = entry.soundTicks;
     device_.SoundDivisor(entry.divisor <= kRestDivisor ? ToneDivisor{kRestDivisor} : entry.Divisor());
     return;
   }
+}
+
+bool ToneOutput::RenewHeldNote() {
+  // The tone goes on at its divisor: only its phase is loaded again.
+  if (!sustain_.load(kRelaxed) || !soundingPhase_ || QueueCount() != 0) return false;
+  LoadPhase(soundingTicks_);
+  return true;
 }
 
 void ToneOutput::LoadPhase(std::uint32_t ticks) {
@@ -142,6 +162,7 @@ void ToneOutput::WaitForeground() {
 bool ToneOutput::IsOutputActive() const { return State() != OutputState::Idle; }
 
 void ToneOutput::ShutdownToneOutput() {
+  sustain_.store(false, kRelaxed);  // a held note ends with its phase
   clock_.WaitUntil([this] { return State() != OutputState::Playing; });
   TickHold hold(clock_);
   device_.SpeakerOff();
@@ -149,6 +170,17 @@ void ToneOutput::ShutdownToneOutput() {
 }
 
 void ToneOutput::RingBell() { EnqueueNote(kBellEntry.divisor, kBellEntry.soundTicks, kBellEntry.silenceTicks); }
+
+void ToneOutput::SetSustain(bool on) { sustain_.store(on, kRelaxed); }
+
+void ToneOutput::EndHeldNote() {
+  if (State() != OutputState::Playing) return;
+  {
+    TickHold hold(clock_);
+    endRequested_.store(true, kRelaxed);
+  }
+  clock_.WaitUntil([this] { return State() != OutputState::Playing; });
+}
 
 void ToneOutput::SetEntryObserver(std::function<void(const NoteEntry&)> observer) { observer_ = std::move(observer); }
 

@@ -76,6 +76,15 @@ class ToneOutput : public TickHandler, public Bell {
   // sound (it waits only for a free slot when 32 entries wait).
   void RingBell() override;
 
+  // A held tone. While sustain is on, a note whose sounding phase ends with
+  // nothing else queued sounds on, renewed by the tick, without its silent
+  // tail: it lasts until EndHeldNote. Off (the default): as described above.
+  void SetSustain(bool on);
+  // Ends the note that sounds on the next tick, with the speaker-off ramp and
+  // no silent tail, and waits for that tick; the queue is emptied, sustain
+  // stays as it is. At once when Idle. Throws ProgramClosed.
+  void EndHeldNote();
+
   // Called for every entry as it is queued (for tools that list what a macro queues).
   void SetEntryObserver(std::function<void(const NoteEntry&)> observer);
 
@@ -94,6 +103,7 @@ class ToneOutput : public TickHandler, public Bell {
   void StartLocked();
   void StopLocked();
   void AdvancePhase();
+  bool RenewHeldNote();
   void LoadPhase(std::uint32_t ticks);
   bool ForegroundDone() const;
 
@@ -108,6 +118,10 @@ class ToneOutput : public TickHandler, public Bell {
   std::atomic<std::uint16_t> phaseTicksLow_{0};
   std::atomic<std::uint16_t> phaseTicksHigh_{0};
   std::uint16_t pendingSilenceTicks_ = 0;
+  std::atomic<bool> sustain_{false};
+  std::atomic<bool> endRequested_{false};
+  bool soundingPhase_ = false;       // the tick's: the phase in progress is a note's sound
+  std::uint32_t soundingTicks_ = 0;  // the tick's: that phase's length
   std::atomic<std::uint8_t> systemTickCountdown_{kFastTicksPerSystemTick};
   std::atomic<std::uint64_t> systemTicksPassedOn_{0};
   std::function<void(const NoteEntry&)> observer_;
