@@ -1,5 +1,12 @@
 #include "cli/CommandLine.hpp"
 
+#include <iostream>
+
+#include "app/Tuning.hpp"
+#include "cli/Settings.hpp"
+#include "common/OutsideFile.hpp"
+#include "common/ProgramMessage.hpp"
+
 namespace hm {
 namespace {
 
@@ -48,6 +55,21 @@ CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
   app_.add_option("--contact-file", options_.contactFile,
                   "The About screen's four contact lines: a UTF-8 file of exactly four lines "
                   "(default: ~/.config/harmonimeter/contact.txt when it exists)");
+  app_.add_option("--pitch", options_.pitch,
+                                       "The pitch table: original (the program's own, the default) or "
+                                       "equal (equal temperament at --a4)")
+      ->check(CLI::IsMember({"original", "equal"}));
+  app_.add_option("--a4", options_.a4, "Concert pitch A4 of equal temperament, 390-500 Hz (default 440); "
+                                       "implies --pitch equal")
+      ->check(CLI::Range(kLowestA4, kHighestA4));
+  app_.add_option("--tuning", options_.tuning,
+                  "The six strings: " + TuningPresetNames() + ", or six notes low to high such as "
+                  "\"D2 A2 D3 G3 B3 E4\" (default standard)");
+  app_.add_flag("--hold", options_.hold, "A string's note sounds until the next key");
+  CLI::Option* settings = app_.add_option("--settings", options_.settingsFile,
+                                          "Read the settings from this file (default: "
+                                          "~/.config/harmonimeter/harmonimeter.conf when it exists)");
+  app_.add_flag("--no-settings", options_.noSettings, "Read no settings file")->excludes(settings);
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
@@ -56,6 +78,18 @@ bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
   } catch (const CLI::ParseError& error) {
     const int code = app_.exit(error);
     exitStatus = code == 0 ? 0 : kExitUsage;
+    return false;
+  }
+  exitStatus = kExitUsage;
+  if (options_.pitch == "original" && options_.a4) {
+    std::cerr << ProgramMessage("--a4 is the concert pitch of equal temperament; it cannot go with --pitch original")
+              << "\n";
+    return false;
+  }
+  try {
+    ApplySettingsFile(app_, options_);
+  } catch (const OutsideFileError& error) {
+    std::cerr << ProgramMessage(error.what()) << "\n";
     return false;
   }
   exitStatus = 0;

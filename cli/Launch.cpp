@@ -7,6 +7,7 @@
 
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
+#include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/sdl/SdlHost.hpp"
 #include "common/ProgramMessage.hpp"
@@ -51,12 +52,17 @@ int Launch(const Options& options, const Application& application) {
 
 int RunTuner(const Options& options) {
   ContactLines contactLines;
+  TunerSettings settings;
   try {
     contactLines = LoadContactLines(options.contactFile);
+    settings.tuning = ChosenTuning(options);
   } catch (const ContactFileError& error) {
     return Fail(error.what());
+  } catch (const SettingError& error) {
+    return Fail(error.what());
   }
-  return Launch(options, TunerApplication(std::move(contactLines)));
+  settings.hold = options.hold;
+  return Launch(options, TunerApplication(std::move(contactLines), std::move(settings), ChosenPitchTable(options)));
 }
 
 }  // namespace hm
