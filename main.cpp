@@ -9,6 +9,6 @@ int main(int argc, char** argv) {
   hm::CommandLineTools tools(commandLine.App());
   int status = 0;
   if (!commandLine.Parse(argc, argv, status)) return status;
-  if (tools.Chosen()) return tools.Run();
+  if (tools.Chosen()) return tools.Run(commandLine.GetOptions());
   return hm::RunTuner(commandLine.GetOptions());
 }

@@ -32,10 +32,16 @@ Application DrawApplication(DrawCommand command) {
 
 Application PlayApplication(PlayCommand command) {
   return [command = std::move(command)](ProgramServices& services) {
+    services.music.SetPitchTable(command.pitchTable);
     if (command.entries) {
-      services.toneOutput.SetEntryObserver([](const NoteEntry& entry) {
-        std::printf("%u %u %u\n", static_cast<unsigned>(entry.divisor), static_cast<unsigned>(entry.soundTicks),
-                    static_cast<unsigned>(entry.silenceTicks));
+      const bool fractional = command.pitchTable.IsEqualTempered();
+      services.toneOutput.SetEntryObserver([fractional](const NoteEntry& entry) {
+        if (fractional) {
+          std::printf("%.4f", entry.Divisor().Fixed() / 65536.0);
+        } else {
+          std::printf("%u", static_cast<unsigned>(entry.divisor));
+        }
+        std::printf(" %u %u\n", static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         std::fflush(stdout);
       });
     }

@@ -8,6 +8,7 @@
 
 #include "app/Statements.hpp"
 #include "lifecycle/Program.hpp"
+#include "sound/PitchTable.hpp"
 
 namespace hm {
 
@@ -24,6 +25,7 @@ struct DrawCommand {
 struct PlayCommand {
   std::vector<std::string> macros;
   bool entries = false;  // list every NoteEntry as it is queued
+  PitchTable pitchTable = PitchTable::Original();
 };
 
 // Runs the statements on a fresh mode 9 picture. A run-time error stops at the

@@ -1,7 +1,10 @@
 #pragma once
-// The `draw` and `play` subcommands on the program's command line:
+// The subcommands on the program's command line:
 //   harmonimeter draw [--png FILE] [--window] STATEMENT...
 //   harmonimeter play [--wav FILE] [--rate HZ] [--volume 0-100] [--entries] MACRO...
+//   harmonimeter tones
+// The program's own options (--pitch, --a4, --tuning, the settings file) may
+// follow the subcommand's name.
 
 #include <CLI/CLI.hpp>
 
@@ -20,21 +23,25 @@ class CommandLineTools {
 
   // True when the command line chose one of them.
   bool Chosen() const;
-  // Runs the chosen one; the exit status (2 for a statement that is not one of the language's).
-  int Run() const;
+  // Runs the chosen one with the program's options; the exit status (2 for a
+  // statement that is not one of the language's or a bad setting).
+  int Run(const Options& options) const;
 
  private:
   int RunDraw() const;
-  int RunPlay() const;
+  int RunPlay(const Options& options) const;
+  int RunTones(const Options& options) const;
 
   CLI::App* draw_;
   CLI::App* play_;
+  CLI::App* tones_;
   std::vector<std::string> statements_;
   std::optional<std::string> png_;
   bool window_ = false;
   std::vector<std::string> macros_;
   std::optional<std::string> wav_;
-  SoundSettings sound_;
+  std::optional<std::uint32_t> rate_;
+  std::optional<int> volume_;
   bool entries_ = false;
 };
 
