@@ -1,14 +1,14 @@
 // harmonimeter: the command line, the host it chooses, and the program on it.
 
-#include "commands/CommandLineTools.hpp"
-#include "platform/CommandLine.hpp"
-#include "platform/Launch.hpp"
+#include "cli/CommandLineTools.hpp"
+#include "cli/CommandLine.hpp"
+#include "cli/Launch.hpp"
 
 int main(int argc, char** argv) {
   hm::CommandLine commandLine;
   hm::CommandLineTools tools(commandLine.App());
   int status = 0;
   if (!commandLine.Parse(argc, argv, status)) return status;
-  if (tools.Chosen()) return tools.Run();
+  if (tools.Chosen()) return tools.Run(commandLine.GetOptions());
   return hm::RunTuner(commandLine.GetOptions());
 }

@@ -11,6 +11,7 @@ inline constexpr std::int16_t kBlack = 0;  // the background, always
 inline constexpr std::int16_t kRed = 4;
 inline constexpr std::int16_t kLightBlue = 9;
 inline constexpr std::int16_t kLightRed = 12;
+inline constexpr std::int16_t kLightMagenta = 13;  // a sounding string
 inline constexpr std::int16_t kYellow = 14;
 inline constexpr std::int16_t kWhite = 15;
 

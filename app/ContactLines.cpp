@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "display/CodePage437.hpp"
+#include "common/CodePage437.hpp"
 #include "display/Display.hpp"
 
 namespace hm {

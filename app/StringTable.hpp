@@ -1,35 +1,50 @@
 #pragma once
-// The tuning screen's six strings: where each lies on the neck, its menu label,
-// the macros that light and rest it, and the note it sounds.
+// The tuning screen's six strings: where each lies on the neck and where its
+// label goes. The labels and the notes come from the tuning (app/Tuning.hpp).
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hm {
 
 struct StringEntry {
   int key;                      // the key that selects it, 1-6
-  std::string_view menuLabel;   // written at column 27 of menuRow
-  std::int16_t menuRow;
+  std::int16_t menuRow;         // its label (standard tuning's below) is written at column 27 of it
   double lineX;                 // x of its line on the neck; the line starts at (lineX, 77)
   int h;                        // height of the line's top end above y = 77
-  std::string_view highlightMacro;  // colour 13, light magenta
-  std::string_view restingMacro;    // colour 14, yellow
-  std::string_view noteMacro;
-  double pitchHz;               // 1,193,180 / the note's tone divisor
+  double pitchHz;               // standard tuning: 1,193,180 / the note's tone divisor
 };
 
 // The y of every string's start point (the neck's nut).
 inline constexpr double kStringStartY = 77;
+// Every line runs from its top end down to the bottom of the neck, y = 320.
+inline constexpr int kStringLength = 243;
+
+// The macro that draws entry's line in colour from its start point: up to the
+// top end, back, and down the neck ("c13u59d59d243;" for the high E lit).
+inline std::string StringLineMacro(const StringEntry& entry, int colour) {
+  const std::string up = std::to_string(entry.h);
+  std::string macro = "c";
+  macro += std::to_string(colour);
+  macro += 'u';
+  macro += up;
+  macro += 'd';
+  macro += up;
+  macro += 'd';
+  macro += std::to_string(kStringLength);
+  macro += ';';
+  return macro;
+}
 
 inline constexpr std::array<StringEntry, 6> kStringTable = {{
-    {1, "1. 1st String (high E)", 5, 110, 59, "c13u59d59d243;", "c14u59d59d243;", "o3l1e....", 660.310},
-    {2, "2. 2nd String (B)", 7, 100, 49, "c13u49d49d243;", "c14u49d49d243;", "o2l1b....", 495.095},
-    {3, "3. 3rd String (G)", 9, 90, 39, "c13u39d39d243;", "c14u39d39d243;", "o2l1g....", 396.011},
-    {4, "4. 4th String (D)", 11, 79, 27, "c13u27d27d243;", "c14u27d27d243;", "o2l1d....", 297.033},
-    {5, "5. 5th String (A)", 13, 68, 16, "c13u16d16d243;", "c14u16d16d243;", "o1l1a....", 220.022},
-    {6, "6. 6th String (low E)", 15, 58, 7, "c13u7d7d243;", "c14u7d7d243;", "o1l1e....", 165.009},
+    {1, 5, 110, 59, 660.310},   // 1. 1st String (high E), "o3l1e....",
+    {2, 7, 100, 49, 495.095},   // 2. 2nd String (B), "o2l1b....",
+    {3, 9, 90, 39, 396.011},    // 3. 3rd String (G), "o2l1g....",
+    {4, 11, 79, 27, 297.033},   // 4. 4th String (D), "o2l1d....",
+    {5, 13, 68, 16, 220.022},   // 5. 5th String (A), "o1l1a....",
+    {6, 15, 58, 7, 165.009},    // 6. 6th String (low E), "o1l1e....",
 }};
 
 }  // namespace hm

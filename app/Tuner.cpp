@@ -4,7 +4,14 @@
 
 namespace hm {
 
-Tuner::Tuner(TunerServices services) : s_(std::move(services)), display_(s_.display) {}
+Tuner::Tuner(TunerServices services) : s_(std::move(services)), display_(s_.display) {
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const OpenNote& note = s_.settings.tuning.strings[labels_.size() - 1 - i];  // the tuning lists string 6 first
+    labels_[i] = StringMenuLabel(static_cast<int>(i) + 1, note);
+    noteMacros_[i] = StringNoteMacro(note);
+  }
+  s_.toneOutput.SetSustain(s_.settings.hold);
+}
 
 void Tuner::Run() {
   Step step = Step::MainMenu;

@@ -14,24 +14,35 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Tuning.hpp"
 #include "display/Display.hpp"
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 #include "lifecycle/Lifecycle.hpp"
 #include "sound/MusicMacro.hpp"
+#include "sound/ToneOutput.hpp"
 
 namespace hm {
 
 // The four contact texts of the About screen, chosen at deployment.
 using ContactLines = std::array<std::string, 4>;
 
+// What the tuner plays: the tuning of its six strings and whether a string's
+// note is held until the next key (by default it sounds for its length).
+struct TunerSettings {
+  Tuning tuning = ParseTuning("standard");
+  bool hold = false;
+};
+
 struct TunerServices {
   Display& display;
   MusicMacro& music;
+  ToneOutput& toneOutput;
   KeyInput& keys;
   LineInput& lineInput;
   Lifecycle& lifecycle;
   ContactLines contactLines;
+  TunerSettings settings;
 };
 
 class Tuner {
@@ -49,6 +60,8 @@ class Tuner {
   Step TuningScreen();
   Step TuningPrompt();
   void SelectionCycle(int stringIndex);
+  // With --hold: the lit string's note ends and the string rests again.
+  void EndHeldString();
 
   // Marks the call site about to run.
   void At(std::uint32_t programCounter) { s_.lifecycle.At(programCounter); }
@@ -59,6 +72,10 @@ class Tuner {
 
   TunerServices s_;
   Display& display_;
+  // Each string's menu label and note macro, string 1 first (as kStringTable).
+  std::array<std::string, 6> labels_;
+  std::array<std::string, 6> noteMacros_;
+  int heldString_ = -1;  // the index of the string whose note is held, -1 none
   float MenuChoice = 0.0f;
   std::string KeyText;
 };

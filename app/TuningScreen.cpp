@@ -36,6 +36,7 @@ constexpr std::string_view kPromptBoxMacro = "r305;d20;l305;u20;";
 constexpr std::int16_t kPromptRow = 22;
 constexpr std::string_view kTuningPromptText = "Enter the string you wish to tune?";
 constexpr float kExitKey = 7;
+constexpr const char* kBackgroundMusic = "MB";  // a held note: PlayMacro returns at once
 
 
 }  // namespace
@@ -55,7 +56,7 @@ Tuner::Step Tuner::TuningScreen() {
   for (auto entry = kStringTable.rbegin(); entry != kStringTable.rend(); ++entry, programCounter += 20) {
     At(programCounter); display_.PlotPoint(entry->lineX, kStringStartY);
     CheckAfter(programCounter);
-    At(programCounter + 10); display_.DrawMacro(entry->restingMacro);
+    At(programCounter + 10); display_.DrawMacro(StringLineMacro(*entry, kYellow));
   }
   for (const Centre& dot : kDots) {
     At(programCounter); display_.DrawCircle(dot.x, dot.y, kDotRadius);
@@ -72,9 +73,9 @@ Tuner::Step Tuner::TuningScreen() {
   At(4300); display_.DrawMacro(kMenuBoxMacro);
   At(4310); display_.SetColors(kYellow, kBlack);
   programCounter = 4320;
-  for (const StringEntry& entry : kStringTable) {
-    At(programCounter); display_.LocateCursor(entry.menuRow, kMenuColumn);
-    At(programCounter + 10); display_.PrintText(entry.menuLabel, true);
+  for (std::size_t i = 0; i < kStringTable.size(); ++i) {
+    At(programCounter); display_.LocateCursor(kStringTable[i].menuRow, kMenuColumn);
+    At(programCounter + 10); display_.PrintText(labels_[i], true);
     programCounter += 20;
   }
   At(4440); display_.LocateCursor(kExitRow, kMenuColumn);
@@ -90,6 +91,7 @@ Tuner::Step Tuner::TuningPrompt() {
   At(5010); display_.LocateCursor(kPromptRow, kMenuColumn);
   At(5020); display_.PrintText(kTuningPromptText, false);
   At(5030); KeyText = s_.keys.ReadKeys(1);
+  EndHeldString();
   At(5040); MenuChoice = s_.lifecycle.StoreSingle(ParseNumber(KeyText));
   CheckAfter(5040);
   std::uint32_t programCounter = 5050;
@@ -104,7 +106,7 @@ Tuner::Step Tuner::TuningPrompt() {
   const StringEntry& first = kStringTable.front();
   At(5120); display_.PlotPoint(first.lineX, kStringStartY);
   CheckAfter(5120);
-  At(5130); display_.DrawMacro(first.restingMacro);
+  At(5130); display_.DrawMacro(StringLineMacro(first, kYellow));
   return Step::TuningPrompt;
 }
 
@@ -113,11 +115,28 @@ void Tuner::SelectionCycle(int stringIndex) {
   const std::uint32_t base = 6000 + 100 * static_cast<std::uint32_t>(stringIndex);
   At(base); display_.PlotPoint(entry.lineX, kStringStartY);
   CheckAfter(base);
-  At(base + 10); display_.DrawMacro(entry.highlightMacro);
-  At(base + 20); s_.music.PlayMacro(entry.noteMacro);
+  At(base + 10); display_.DrawMacro(StringLineMacro(entry, kLightMagenta));
+  if (s_.settings.hold) {
+    // The note sounds in the background, renewed, until the next key.
+    At(base + 20); s_.music.PlayMacro(std::string(kBackgroundMusic) + noteMacros_[static_cast<std::size_t>(stringIndex)]);
+    heldString_ = stringIndex;
+    return;
+  }
+  At(base + 20); s_.music.PlayMacro(noteMacros_[static_cast<std::size_t>(stringIndex)]);
   At(base + 30); display_.PlotPoint(entry.lineX, kStringStartY);
   CheckAfter(base + 30);
-  At(base + 40); display_.DrawMacro(entry.restingMacro);
+  At(base + 40); display_.DrawMacro(StringLineMacro(entry, kYellow));
+}
+
+void Tuner::EndHeldString() {
+  if (heldString_ < 0) return;
+  const StringEntry& entry = kStringTable[static_cast<std::size_t>(heldString_)];
+  const std::uint32_t base = 6000 + 100 * static_cast<std::uint32_t>(heldString_);
+  heldString_ = -1;
+  At(base + 50); s_.toneOutput.EndHeldNote();
+  At(base + 60); display_.PlotPoint(entry.lineX, kStringStartY);
+  CheckAfter(base + 60);
+  At(base + 70); display_.DrawMacro(StringLineMacro(entry, kYellow));
 }
 
 }  // namespace hm

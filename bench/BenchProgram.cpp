@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/ContactLines.hpp"
+#include "app/TunerApplication.hpp"
 #include "lifecycle/Program.hpp"
-#include "platform/headless/HeadlessHost.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
 
 extern char** environ;
 
@@ -46,7 +47,7 @@ int RunInProcess(const std::string& script) {
   settings.script = hm::ParseKeyScript(script);
   hm::HeadlessHost host(std::move(settings));
   return host.Execute([&] {
-    hm::Program program(host);
+    hm::Program program(host.Devices());
     return program.Run(hm::TunerApplication(hm::DefaultContactLines()));
   });
 }

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/sdl/SdlAudioTimeBase.hpp"
+#include "hosts/sdl/SdlAudioClock.hpp"
 #include "sound/ToneOutput.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ void BM_SdlEnqueueToFirstTickRendered(benchmark::State& state) {
     state.SkipWithError("no audio device, not even SDL's dummy driver");
     return;
   }
-  hm::ToneOutput toneOutput(*timeBase);
+  hm::ToneOutput toneOutput(*timeBase, timeBase->Engine());
   toneOutput.InitToneOutput();
   for (auto _ : state) {
     const std::uint64_t ticksBefore = timeBase->TickCount();

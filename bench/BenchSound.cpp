@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/headless/VirtualTimeBase.hpp"
+#include "hosts/headless/VirtualClock.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/SoundEngine.hpp"
 #include "sound/ToneOutput.hpp"
@@ -40,8 +40,8 @@ BENCHMARK(BM_SquareSamples)->Arg(0)->Arg(7231)->Arg(1807)->Arg(150)->Arg(37);
 // with every sample of its 3.872 s rendered (not written).
 void BM_ReferenceNote(benchmark::State& state) {
   for (auto _ : state) {
-    hm::VirtualTimeBase time;
-    hm::ToneOutput tone(time);
+    hm::VirtualClock time;
+    hm::ToneOutput tone(time, time.Engine());
     hm::MusicMacro music(tone);
     tone.InitToneOutput();
     music.PlayMacro("o3l1e....");

@@ -7,7 +7,7 @@
 #include "display/Display.hpp"
 #include "display/Outline.hpp"
 #include "display/Rounding.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 

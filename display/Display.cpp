@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "display/MacroInterpreter.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/Bell.hpp"
 #include "common/MacroVariables.hpp"
 #include "display/AreaFill.hpp"
 #include "platform/Screen.hpp"
@@ -28,13 +29,6 @@ constexpr bool IsTextControlCode(std::uint8_t byte) {
 // Mode 9's aspect constants, as single-precision values.
 inline constexpr float kAspectRatio = 0.73f;    // y radius / x radius of a round circle
 inline constexpr float kAspectInverse = 1.37f;  // used with the ratio by rotated moves
-
-// Where byte 7 goes: the bell rings on the tone output without waiting.
-class Bell {
- public:
-  virtual ~Bell() = default;
-  virtual void RingBell() = 0;
-};
 
 // The graphics macro settings that outlive one DrawMacro call.
 struct DrawSettings {

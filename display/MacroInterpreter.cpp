@@ -22,7 +22,7 @@
 
 #include "display/Display.hpp"
 #include "display/Rounding.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 

@@ -2,7 +2,8 @@
 // run-time error 5 (malformed) or 7 (out of room); it never crashes or hangs.
 //
 // Input layout: byte 0 chooses the set-up (bit 7: hand over variables; bits 0-3:
-// the referenced number; bit 6: clear the picture first). The rest is
+// the referenced number; bit 6: clear the picture first). Every input starts on
+// a fresh display. The rest is
 // "sub-macro 0xFF macro" (without 0xFF all of it is the macro). In both parts the
 // byte 0x01 stands for "X" and a reference to the sub-macro (which may thus call
 // itself) and 0x02 for "=" and a reference to the number, so that the reference
@@ -19,13 +20,9 @@
 #include "common/MacroVariables.hpp"
 #include "display/Display.hpp"
 #include "platform/NullScreen.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace {
-
-// A fresh display now and then, so that settings left by one input (scale,
-// angle, an off-picture cursor) do not decide every later one.
-constexpr int kResetEvery = 64;
 
 constexpr long double kNumbers[16] = {
     0, 1, -1, 2.5L, 3.5L, 15, 255, 256, 360, -361, 32767, 32768, 65535, 65536, 1e30L,
@@ -53,14 +50,12 @@ std::string Expand(std::string_view raw, const std::string& stringReference, con
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static NullScreen screen;
-  static std::unique_ptr<hm::Display> display;
-  static int runs = 0;
-  if (!display || ++runs % kResetEvery == 0) {
-    display = std::make_unique<hm::Display>(screen);
-    display->SetScreenMode(9);
-  }
   if (size == 0) return 0;
+  // A fresh display for every input, so that every crash reproduces from its
+  // input alone (settings such as the scale and the angle come from the macro).
+  NullScreen screen;
+  const auto display = std::make_unique<hm::Display>(screen);
+  display->SetScreenMode(9);
   const std::uint8_t setup = data[0];
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t cut = rest.find('\xFF');

@@ -18,7 +18,7 @@
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 #include "input/ParseNumber.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace {
 

@@ -9,18 +9,20 @@
 #include <functional>
 #include <string>
 
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 #include "sound/MusicMacro.hpp"
+#include "platform/TickClock.hpp"
+#include "sound/ToneDevice.hpp"
 #include "sound/ToneOutput.hpp"
 
 namespace {
 
 // Ticks on demand, as fast as they can run; a wait that no tick can end traps.
-class TicksOnly final : public hm::TimeBase {
+class TicksOnly final : public hm::TickClock, public hm::ToneDevice {
  public:
   void StartFastTicks(hm::TickHandler& handler) override { handler_ = &handler; }
   void StopFastTicks() override { handler_ = nullptr; }
-  void SoundDivisor(std::uint16_t) override {}
+  void SoundDivisor(hm::ToneDivisor) override {}
   void SpeakerOff() override {}
   void HoldOffTick() override { ++held_; }
   void AllowTick() override { --held_; }
@@ -41,7 +43,7 @@ class TicksOnly final : public hm::TimeBase {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hm;
   TicksOnly time;
-  ToneOutput tone(time);
+  ToneOutput tone(time, time);
   MusicMacro music(tone);
   tone.InitToneOutput();
   music.ResetMusicSettings();

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 

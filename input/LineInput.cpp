@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "input/ParseNumber.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 namespace {

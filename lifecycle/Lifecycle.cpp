@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 namespace {

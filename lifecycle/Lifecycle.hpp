@@ -1,6 +1,6 @@
 #pragma once
 // The frame around the application: the call site in progress, the numeric-fault
-// check after statements and the orderly end. (Public API fixed; implementation free.)
+// check after statements and the orderly end.
 
 #include <cstdint>
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "lifecycle/ErrorReport.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
+#include "common/ProgramMessage.hpp"
 
 namespace hm {
 namespace {
@@ -15,18 +16,14 @@ constexpr std::int16_t kReportColour = 15;
 
 }  // namespace
 
-ProgramServices::ProgramServices(Host& host)
-    : toneOutput(host.GetTimeBase()),
-      display(host.GetScreen(), &toneOutput),
+ProgramServices::ProgramServices(const ProgramDevices& devices)
+    : waiter(devices.clock, devices.keyboard),
+      toneOutput(waiter, devices.tone),
+      display(devices.screen, &toneOutput),
       music(toneOutput),
-      keys(host.GetKeyboard()),
-      lineInput(display, keys) {}
-
-Application TunerApplication(ContactLines contactLines) {
-  return [contactLines = std::move(contactLines)](ProgramServices& s) {
-    Tuner tuner(TunerServices{s.display, s.music, s.keys, s.lineInput, s.lifecycle, contactLines});
-    tuner.Run();
-  };
+      keys(waiter),
+      lineInput(display, keys) {
+  waiter.ShowBeforeWaits(&display);
 }
 
 int Program::Run(const Application& application) {
@@ -39,11 +36,11 @@ int Program::Run(const Application& application, StartUpFacts facts) {
   // The memory check: all of the program's working storage is obtained up front.
   std::unique_ptr<ProgramServices> services;
   try {
-    services = std::make_unique<ProgramServices>(host_);
+    services = std::make_unique<ProgramServices>(devices_);
   } catch (const std::bad_alloc&) {
     facts.storageObtained = false;
   }
-  Console& console = host_.GetConsole();
+  Console& console = devices_.console;
   if (const auto failure = FailedStartUpCheck(facts)) {
     console.Write(*failure);
     if (!console.ErrorsShowWithText()) console.WriteErrorLine(*failure);
@@ -51,11 +48,8 @@ int Program::Run(const Application& application, StartUpFacts facts) {
     return kExitFailure;
   }
 
-  host_.SetBeforeBlock([&display = services->display] { display.Present(); });
   const Ending ending = RunApplication(*services, application);
-  const int status = End(*services, ending);
-  host_.SetBeforeBlock({});
-  return status;
+  return End(*services, ending);
 }
 
 Program::Ending Program::RunApplication(ProgramServices& services, const Application& application) {
@@ -74,9 +68,12 @@ Program::Ending Program::RunApplication(ProgramServices& services, const Applica
     return Ending::Normal;
   } catch (const ProgramClosed&) {
     return Ending::Closed;
+  } catch (const OutputError& failure) {
+    devices_.console.WriteErrorLine(ProgramMessage(failure.what()));
+    return Ending::OutputFailed;
   } catch (const std::exception& fault) {
     // Not a run-time error of the program's own: a fault in the system itself.
-    host_.GetConsole().WriteErrorLine(std::string("harmonimeter: internal fault: ") + fault.what());
+    devices_.console.WriteErrorLine(ProgramMessage(std::string("internal fault: ") + fault.what()));
     return Ending::InternalFault;
   }
 }
@@ -85,7 +82,7 @@ void Program::Report(ProgramServices& services, std::uint16_t errorNumber) {
   // A pending numeric fault is reported instead of the error given.
   if (const std::uint16_t pending = services.lifecycle.TakePendingFault(); pending != 0) errorNumber = pending;
   const std::string text = ErrorReportText(errorNumber, services.lifecycle.ProgramCounter());
-  Console& console = host_.GetConsole();
+  Console& console = devices_.console;
   bool shownOnConsole = false;
   if (services.display.InGraphicsMode()) {
     services.display.SetColors(kReportColour, std::nullopt);
@@ -103,7 +100,7 @@ void Program::Report(ProgramServices& services, std::uint16_t errorNumber) {
 }
 
 int Program::End(ProgramServices& services, Ending ending) {
-  const bool failed = ending == Ending::AfterReport || ending == Ending::InternalFault;
+  const bool failed = ending != Ending::Normal && ending != Ending::Closed;
   const int status = failed ? kExitFailure : kExitNormal;
   if (ending == Ending::Closed || ending == Ending::InternalFault) {
     services.toneOutput.StopToneOutput();
@@ -115,9 +112,9 @@ int Program::End(ProgramServices& services, Ending ending) {
       services.toneOutput.StopToneOutput();
     }
   }
-  host_.AtProgramEnd(services.display.GetPicture(), services.display.GetPalette());
+  if (devices_.atProgramEnd) devices_.atProgramEnd(services.display.GetPicture(), services.display.GetPalette());
   services.display.ReturnToTextMode();
-  host_.GetConsole().Finish();
+  devices_.console.Finish();
   return status;
 }
 

@@ -5,19 +5,24 @@
 //
 // Exit status: 0 after a normal end (EndProgram, or the host closing the
 // program); 1 after a run-time error report or a failed start-up check (and
-// after a fault of the program itself, which is named on stderr).
+// after an output file could not be written or a fault of the program itself,
+// each named on stderr).
 
 #include <functional>
 #include <memory>
 
-#include "app/Tuner.hpp"
 #include "display/Display.hpp"
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 #include "lifecycle/Lifecycle.hpp"
 #include "lifecycle/StartUp.hpp"
-#include "platform/Host.hpp"
+#include "lifecycle/Waiter.hpp"
+#include "platform/Console.hpp"
+#include "platform/Keyboard.hpp"
+#include "platform/Screen.hpp"
+#include "platform/TickClock.hpp"
 #include "sound/MusicMacro.hpp"
+#include "sound/ToneDevice.hpp"
 #include "sound/ToneOutput.hpp"
 
 namespace hm {
@@ -25,10 +30,25 @@ namespace hm {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;  // a run-time error was reported, or a start-up check failed
 
-// Every service of the program, wired to one host.
-struct ProgramServices {
-  explicit ProgramServices(Host& host);
+// What a host gives the program: its devices, and what it does with the
+// picture as the program ends, before the display leaves mode 9 (the headless
+// host's --snap-end; may be empty).
+struct ProgramDevices {
+  Screen& screen;
+  Keyboard& keyboard;
+  TickClock& clock;
+  ToneDevice& tone;
+  Console& console;
+  std::function<void(const Picture&, const Palette&)> atProgramEnd;
+};
 
+// Every service of the program, wired to one host's devices.
+struct ProgramServices {
+  explicit ProgramServices(const ProgramDevices& devices);
+  ProgramServices(const ProgramServices&) = delete;
+  ProgramServices& operator=(const ProgramServices&) = delete;
+
+  Waiter waiter;
   ToneOutput toneOutput;
   Display display;
   MusicMacro music;
@@ -41,28 +61,25 @@ struct ProgramServices {
 // services. It ends by EndProgram (ProgramEnd), a run-time error, or by returning.
 using Application = std::function<void(ProgramServices&)>;
 
-// The tuner with these contact lines on its About screen.
-Application TunerApplication(ContactLines contactLines);
-
 class Program {
  public:
-  explicit Program(Host& host) : host_(host) {}
+  explicit Program(ProgramDevices devices) : devices_(std::move(devices)) {}
 
   // Start-up with this platform's facts, program start, application, end.
-  // Returns the exit status. Call on the program's thread (see Host::Execute).
+  // Returns the exit status. Call on the program's thread (the host's Execute).
   int Run(const Application& application);
   // The same with given facts (the storage fact is combined with the program's
   // own attempt to obtain its storage).
   int Run(const Application& application, StartUpFacts facts);
 
  private:
-  enum class Ending { Normal, AfterReport, Closed, InternalFault };
+  enum class Ending { Normal, AfterReport, Closed, OutputFailed, InternalFault };
 
   Ending RunApplication(ProgramServices& services, const Application& application);
   void Report(ProgramServices& services, std::uint16_t errorNumber);
   int End(ProgramServices& services, Ending ending);
 
-  Host& host_;
+  ProgramDevices devices_;
 };
 
 }  // namespace hm

@@ -1,6 +1,6 @@
 #include "platform/TypeAheadBuffer.hpp"
 
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 

@@ -5,7 +5,7 @@
 //
 // Threading: any thread may press (the SDL event thread, the headless script) and
 // any thread may take (the application's thread); every member locks one mutex.
-// A host implements Keyboard::WaitKeystroke with WaitTake.
+// A host's keyboard is TypeAheadKeyboard below, or takes with TryTake itself.
 
 #include <array>
 #include <condition_variable>
@@ -51,6 +51,17 @@ class TypeAheadBuffer {
   std::size_t head_ = 0;   // index of the oldest keystroke
   std::size_t count_ = 0;  // 0..kCapacity
   bool closed_ = false;
+};
+
+// The keyboard over a type-ahead buffer: each wait sleeps until a keystroke is
+// there (ProgramClosed once the buffer is closed).
+class TypeAheadKeyboard final : public Keyboard {
+ public:
+  explicit TypeAheadKeyboard(TypeAheadBuffer& buffer) : buffer_(buffer) {}
+  Keystroke WaitKeystroke() override { return buffer_.WaitTake(); }
+
+ private:
+  TypeAheadBuffer& buffer_;
 };
 
 }  // namespace hm

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 namespace {
@@ -25,8 +25,9 @@ std::uint8_t Upper(std::uint8_t byte) { return byte >= 'a' && byte <= 'z' ? stat
 // read position. Fixed storage: "X" pushes, the end of a sub-string pops.
 class Interpreter {
  public:
-  Interpreter(MusicSettings& settings, ToneOutput& toneOutput, const MacroVariables* variables)
-      : settings_(settings), toneOutput_(toneOutput), variables_(variables) {}
+  Interpreter(MusicSettings& settings, const PitchTable& pitchTable, ToneOutput& toneOutput,
+              const MacroVariables* variables)
+      : settings_(settings), pitchTable_(pitchTable), toneOutput_(toneOutput), variables_(variables) {}
 
   void Run(std::string_view text) {
     frames_[0] = Frame{text, 0};
@@ -110,7 +111,7 @@ class Interpreter {
       ++Top().position;
       --semitone;
     }
-    const auto divisor = static_cast<U16>(kPitchTable[static_cast<std::size_t>(semitone)] >> settings_.octave);
+    const ToneDivisor divisor = pitchTable_.Divisor(settings_.octave, semitone);
     const U16 length = LengthNumber(Number()).value_or(settings_.defaultLength);
     Queue(divisor, Dotted(static_cast<U16>(settings_.wholeNoteTicks / length)));
   }
@@ -119,10 +120,10 @@ class Interpreter {
   void NoteNumber() {
     const auto n = Number();
     if (!n || *n > kMaxNoteNumber) Fail();
-    U16 divisor = kRestDivisor;
+    ToneDivisor divisor = kRestDivisor;
     if (*n > 0) {
       const auto index = static_cast<U16>(*n - 1);
-      divisor = static_cast<U16>(kPitchTable[index % 12] >> (index / 12));
+      divisor = pitchTable_.Divisor(index / 12, index % 12);
     }
     Queue(divisor, Dotted(static_cast<U16>(settings_.wholeNoteTicks / settings_.defaultLength)));
   }
@@ -199,12 +200,13 @@ class Interpreter {
     return ticks;
   }
 
-  void Queue(U16 divisor, U16 ticks) {
+  void Queue(ToneDivisor divisor, U16 ticks) {
     const auto silence = static_cast<U16>(ticks >> settings_.articulationShift);
     toneOutput_.EnqueueNote(divisor, static_cast<U16>(ticks - silence), silence);
   }
 
   MusicSettings& settings_;
+  const PitchTable& pitchTable_;
   ToneOutput& toneOutput_;
   const MacroVariables* variables_;
   std::array<Frame, kMaxMacroNesting + 1> frames_{};
@@ -220,7 +222,7 @@ void MusicMacro::PlayMacro(std::string_view text, const MacroVariables* variable
     MusicSettings& settings;
     ~DepthReset() { settings.nestingDepth = 0; }
   } depthReset{settings_};
-  Interpreter(settings_, toneOutput_, variables).Run(text);
+  Interpreter(settings_, pitchTable_, toneOutput_, variables).Run(text);
   if (!settings_.background) toneOutput_.WaitForeground();
 }
 

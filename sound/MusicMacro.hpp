@@ -8,14 +8,11 @@
 #include <string_view>
 
 #include "common/MacroVariables.hpp"
+#include "sound/PitchTable.hpp"
 #include "sound/ToneOutput.hpp"
 
 namespace hm {
 
-// Tone divisors of octave 0, by semitone from C (66.0018 Hz) to B (123.7482 Hz).
-// Not equal-tempered: taken from the table, never derived. Octave k shifts right by k.
-inline constexpr std::array<std::uint16_t, 12> kPitchTable = {
-    18078, 17016, 16070, 15225, 14463, 13559, 12761, 12052, 11418, 10847, 10220, 9642};
 // 240 s (four quarter notes at one a minute) in ticks, truncated: 240 x 1,193,180 / 2048.
 inline constexpr std::uint32_t kTempoTicks = 139825;
 // Levels of "X" sub-strings that may be playing at once; one more raises error 5.
@@ -44,12 +41,17 @@ class MusicMacro {
   void PlayMacro(std::string_view text, const MacroVariables* variables = nullptr);
   // Stops the tone output if it is active, then every setting to its default.
   void ResetMusicSettings();
+  // The table notes take their divisors from from now on (the system's own
+  // until set); kept by ResetMusicSettings.
+  void SetPitchTable(const PitchTable& table) { pitchTable_ = table; }
+  const PitchTable& GetPitchTable() const { return pitchTable_; }
 
   const MusicSettings& Settings() const { return settings_; }
 
  private:
   ToneOutput& toneOutput_;
   MusicSettings settings_;
+  PitchTable pitchTable_ = PitchTable::Original();
 };
 
 }  // namespace hm

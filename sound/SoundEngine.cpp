@@ -15,6 +15,7 @@ SoundEngine::SoundEngine(const SoundSettings& settings)
 }
 
 void SoundEngine::StartFastTicks(TickHandler& handler) {
+  if (silenced_) return;
   handler_ = &handler;
   ticks_.Start(now_);
 }
@@ -24,9 +25,17 @@ void SoundEngine::StopFastTicks() {
   handler_ = nullptr;
 }
 
-void SoundEngine::SoundDivisor(std::uint16_t divisor) { generator_.SoundDivisor(now_, divisor); }
+void SoundEngine::SoundDivisor(ToneDivisor divisor) {
+  if (!silenced_) generator_.SoundDivisor(now_, divisor);
+}
 void SoundEngine::SpeakerOff() { generator_.SpeakerOff(now_); }
 void SoundEngine::SetVolume(int volume) { generator_.SetVolume(now_, volume); }
+
+void SoundEngine::Silence() {
+  silenced_ = true;
+  StopFastTicks();
+  SpeakerOff();
+}
 
 void SoundEngine::Render(std::int16_t* out, std::size_t frames) {
   while (frames > 0) {

@@ -16,32 +16,42 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/TimeBase.hpp"
 #include "sound/BandLimitedSteps.hpp"
 #include "sound/TickSchedule.hpp"
+#include "sound/ToneDevice.hpp"
 #include "sound/ToneGenerator.hpp"
 
 namespace hm {
 
+// The defaults of every host and tool.
+inline constexpr std::uint32_t kDefaultSampleRate = 48'000;
+inline constexpr std::uint32_t kLowestSampleRate = 8'000;
+inline constexpr std::uint32_t kHighestSampleRate = 192'000;
+inline constexpr int kDefaultVolume = 25;
+
 struct SoundSettings {
-  std::uint32_t sampleRate = 48000;  // Hz, 8000-192000
-  int volume = 25;                   // 0-100 of full scale
+  std::uint32_t sampleRate = kDefaultSampleRate;  // Hz, 8000-192000
+  int volume = kDefaultVolume;                    // 0-100 of full scale
   std::uint32_t rampMicroseconds = 2000;  // start and stop ramp; 0 for none
 };
 
-class SoundEngine {
+class SoundEngine final : public ToneDevice {
  public:
   static constexpr std::uint32_t kLookaheadSamples = kStepHalfWidth;
 
   explicit SoundEngine(const SoundSettings& settings);
 
-  // The time-base and tone-generator verbs of TimeBase, taking effect at
-  // NowUnits(). StartFastTicks: the first tick one tick period from now.
-  void StartFastTicks(TickHandler& handler);
-  void StopFastTicks();
-  void SoundDivisor(std::uint16_t divisor);
-  void SpeakerOff();
+  // The device verbs, taking effect at NowUnits(). StartFastTicks: the first
+  // tick one tick period from now. After Silence, StartFastTicks and
+  // SoundDivisor do nothing.
+  void StartFastTicks(TickHandler& handler) override;
+  void StopFastTicks() override;
+  void SoundDivisor(ToneDivisor divisor) override;
+  void SpeakerOff() override;
   void SetVolume(int volume);
+  // The host is going away: the sound ramps off now, the ticks stop, and
+  // nothing sounds or ticks again.
+  void Silence();
 
   // Hands out the next frames samples (out may be null: rendered and dropped),
   // running every tick and edge that falls before the end of them plus the
@@ -60,7 +70,6 @@ class SoundEngine {
   std::uint64_t NowUnits() const { return now_; }
   std::uint64_t RenderedSamples() const { return steps_.EmittedSamples(); }
   std::uint32_t SampleRate() const { return sampleRate_; }
-  const ToneGenerator& Generator() const { return generator_; }
 
  private:
   void RunEventsBefore(std::uint64_t endUnits);
@@ -72,6 +81,7 @@ class SoundEngine {
   TickHandler* handler_ = nullptr;
   std::uint64_t now_;
   std::uint64_t tickCount_ = 0;
+  bool silenced_ = false;
 };
 
 }  // namespace hm

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/TimeBase.hpp"
+#include "sound/ToneDevice.hpp"
 
 namespace hm {
 
@@ -38,9 +38,6 @@ class TickSchedule {
   }
   // The tick at NextTickUnits() has been run.
   void TakeTick() { ++ticksTaken_; }
-  // Ticks taken since the last Start.
-  std::uint64_t TicksSinceStart() const { return ticksTaken_; }
-  std::uint64_t PeriodUnits() const { return periodUnits_; }
 
  private:
   std::uint64_t periodUnits_;

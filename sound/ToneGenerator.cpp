@@ -3,16 +3,19 @@
 #include <algorithm>
 
 namespace hm {
+namespace {
+__extension__ typedef unsigned __int128 Unsigned128;  // GCC and Clang both have it
+}  // namespace
 
 ToneGenerator::ToneGenerator(BandLimitedSteps& steps, std::uint32_t sampleRate, std::uint32_t rampSamples)
     : steps_(steps), unitsPerClock_(sampleRate), rampSteps_(std::max<std::uint32_t>(rampSamples, 1)) {
   SetVolume(0, 25);
 }
 
-void ToneGenerator::SoundDivisor(std::uint64_t now, std::uint16_t divisor) {
+void ToneGenerator::SoundDivisor(std::uint64_t now, ToneDivisor divisor) {
   const bool wasAudible = Audible();
   const bool switchedOn = !speakerOn_;
-  const std::uint16_t oldDivisor = divisor_;
+  const ToneDivisor oldDivisor = divisor_;
   divisor_ = divisor;
   speakerOn_ = true;
   Update(now, wasAudible, oldDivisor, switchedOn);
@@ -29,15 +32,26 @@ void ToneGenerator::SetVolume(std::uint64_t now, int volume) {
   SetLevel(now);
 }
 
-void ToneGenerator::Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor, bool speakerSwitched) {
+void ToneGenerator::StartWave(std::uint64_t now) {
+  // The wave (re)starts with its high half right now.
+  highUnits_ = ((divisor_.whole + 1u) / 2u) * unitsPerClock_;
+  lowUnits_ = (divisor_.whole / 2u) * unitsPerClock_;
+  waveStart_ = now;
+  edges_ = 0;
+  sign_ = +1;
+  nextEdge_ = divisor_.fraction == 0 ? now + highUnits_ : now + EdgeOffset(1);
+}
+
+std::uint64_t ToneGenerator::EdgeOffset(std::uint64_t k) const {
+  // k x (divisor x 65536) x R / (2 x 65536): a product that can outgrow 64 bits
+  // after hours, so it is formed in 128.
+  const Unsigned128 product = static_cast<Unsigned128>(k) * divisor_.Fixed() * unitsPerClock_;
+  return static_cast<std::uint64_t>(product >> 17);
+}
+
+void ToneGenerator::Update(std::uint64_t now, bool wasAudible, ToneDivisor oldDivisor, bool speakerSwitched) {
   if (Audible()) {
-    if (!wasAudible || divisor_ != oldDivisor || sign_ == 0) {
-      // The wave (re)starts with its high half right now.
-      highUnits_ = ((divisor_ + 1u) / 2u) * unitsPerClock_;
-      lowUnits_ = (divisor_ / 2u) * unitsPerClock_;
-      sign_ = +1;
-      nextEdge_ = now + highUnits_;
-    }
+    if (!wasAudible || divisor_ != oldDivisor || sign_ == 0) StartWave(now);
     envelopeTarget_ = rampSteps_;
   } else {
     envelopeTarget_ = 0;  // the wave goes on at its divisor while it fades
@@ -74,7 +88,12 @@ void ToneGenerator::RunEvent() {
   if (sign_ == 0) return;
   const std::uint64_t now = nextEdge_;
   sign_ = -sign_;
-  nextEdge_ += sign_ > 0 ? highUnits_ : lowUnits_;
+  if (divisor_.fraction == 0) {
+    nextEdge_ += sign_ > 0 ? highUnits_ : lowUnits_;
+  } else {
+    ++edges_;
+    nextEdge_ = waveStart_ + EdgeOffset(edges_ + 1);
+  }
   SetLevel(now);
 }
 

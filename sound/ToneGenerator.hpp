@@ -2,7 +2,10 @@
 // The one-voice tone generator as a device: a 16-bit divisor and a speaker
 // switch, sounding a square wave of 1,193,180 / divisor Hz. Like the timer chip
 // it stands for, an odd divisor d is high for (d + 1) / 2 clock periods and low
-// for (d - 1) / 2. Divisors of 36 and less (the rest divisor, ~33 kHz and up)
+// for (d - 1) / 2. A divisor with a fraction (an equal-tempered pitch) has two
+// equal halves: edge k of the wave lies k x divisor / 2 periods after its start,
+// rounded down to a unit of time, so the wave keeps its exact mean frequency
+// for ever and no edge is ever off by more than a unit. Divisors of 36 and less (the rest divisor, ~33 kHz and up)
 // are silent, and so is the speaker switched off.
 //
 // Only level changes are synthesised: every edge is a band-limited step. When
@@ -16,6 +19,7 @@
 #include <cstdint>
 
 #include "sound/BandLimitedSteps.hpp"
+#include "sound/ToneDevice.hpp"
 
 namespace hm {
 
@@ -28,7 +32,7 @@ class ToneGenerator {
   ToneGenerator(BandLimitedSteps& steps, std::uint32_t sampleRate, std::uint32_t rampSamples);
 
   // Both at time now (units), which never goes back.
-  void SoundDivisor(std::uint64_t now, std::uint16_t divisor);
+  void SoundDivisor(std::uint64_t now, ToneDivisor divisor);
   void SpeakerOff(std::uint64_t now);
   // 0-100 (clamped), taking effect at now.
   void SetVolume(std::uint64_t now, int volume);
@@ -39,27 +43,30 @@ class ToneGenerator {
   // Makes that change; the caller's time has reached NextEventUnits().
   void RunEvent();
 
-  std::uint16_t Divisor() const { return divisor_; }
-  bool SpeakerOn() const { return speakerOn_; }
   // True while the wave is being produced (sounding, or ramping down).
   bool Running() const { return sign_ != 0; }
 
  private:
-  bool Audible() const { return speakerOn_ && divisor_ > kSilentDivisorLimit; }
-  void Update(std::uint64_t now, bool wasAudible, std::uint16_t oldDivisor, bool speakerSwitched);
+  bool Audible() const { return speakerOn_ && divisor_.Fixed() > std::uint32_t{kSilentDivisorLimit} << 16; }
+  void Update(std::uint64_t now, bool wasAudible, ToneDivisor oldDivisor, bool speakerSwitched);
+  void StartWave(std::uint64_t now);
+  // Units from the wave's start to its edge k (k >= 1).
+  std::uint64_t EdgeOffset(std::uint64_t k) const;
   void SetLevel(std::uint64_t now);
 
   BandLimitedSteps& steps_;
   std::uint64_t unitsPerClock_;  // = the sample rate
   std::uint32_t rampSteps_;      // samples of a start or stop ramp, at least 1
 
-  std::uint16_t divisor_ = 0;
+  ToneDivisor divisor_;
   bool speakerOn_ = false;
 
   int sign_ = 0;                 // +1 high half, -1 low half, 0 no wave
   std::uint64_t nextEdge_ = 0;
   std::uint64_t highUnits_ = 0;  // half-period lengths of the wave being produced
-  std::uint64_t lowUnits_ = 0;
+  std::uint64_t lowUnits_ = 0;   // (a whole divisor)
+  std::uint64_t waveStart_ = 0;  // a divisor with a fraction: where the wave started,
+  std::uint64_t edges_ = 0;      // and the edges made since
 
   std::uint32_t envelope_ = 0;   // 0 .. rampSteps_
   std::uint32_t envelopeTarget_ = 0;

@@ -7,17 +7,17 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 }
 
-ToneOutput::ToneOutput(TimeBase& timeBase) : timeBase_(timeBase) {}
+ToneOutput::ToneOutput(TickClock& clock, ToneDevice& device) : clock_(clock), device_(device) {}
 
 ToneOutput::~ToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   if (State() == OutputState::Playing) StopLocked();
 }
 
 void ToneOutput::InitToneOutput() {
-  TickHold hold(timeBase_);
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();
+  TickHold hold(clock_);
+  device_.SpeakerOff();
+  device_.StopFastTicks();
   queueCount_.store(0, kRelaxed);
   readIndex_ = 0;
   writeIndex_ = 0;
@@ -28,16 +28,16 @@ void ToneOutput::InitToneOutput() {
   outputState_.store(OutputState::Idle, kRelaxed);
 }
 
-void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
+void ToneOutput::EnqueueNote(ToneDivisor divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks) {
   if (QueueCount() == kNoteQueueSize && State() != OutputState::Playing) {
     // A full queue left behind by a stop would never drain: play it.
-    TickHold hold(timeBase_);
+    TickHold hold(clock_);
     StartLocked();
   }
-  timeBase_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
-  const NoteEntry entry{divisor, soundTicks, silenceTicks};
+  clock_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
+  const NoteEntry entry{divisor.whole, soundTicks, silenceTicks, divisor.fraction};
   {
-    TickHold hold(timeBase_);
+    TickHold hold(clock_);
     queueCount_.store(static_cast<std::uint16_t>(QueueCount() + 1), kRelaxed);
     queue_[writeIndex_] = entry;
     writeIndex_ = static_cast<std::uint8_t>((writeIndex_ + 1) % kNoteQueueSize);
@@ -47,31 +47,40 @@ void ToneOutput::EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, st
 }
 
 void ToneOutput::StartToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   StartLocked();
 }
 
 void ToneOutput::StartLocked() {
-  timeBase_.StartFastTicks(*this);
-  timeBase_.SoundDivisor(kRestDivisor);
+  device_.StartFastTicks(*this);
+  device_.SoundDivisor(kRestDivisor);
   outputState_.store(OutputState::Playing, kRelaxed);
   systemTickCountdown_.store(kFastTicksPerSystemTick, kRelaxed);
   LoadPhase(1);  // the lead-in: the first tick takes the first entry
   pendingSilenceTicks_ = 0;
+  soundingPhase_ = false;
+  endRequested_.store(false, kRelaxed);
 }
 
 void ToneOutput::StopToneOutput() {
-  TickHold hold(timeBase_);
+  TickHold hold(clock_);
   StopLocked();
 }
 
 void ToneOutput::StopLocked() {
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();  // the time base's own ordinary tick goes on without us
+  device_.SpeakerOff();
+  device_.StopFastTicks();  // the time base's own ordinary tick goes on without us
   outputState_.store(OutputState::Idle, kRelaxed);
 }
 
 void ToneOutput::OnTimeBaseTick() {
+  if (endRequested_.load(kRelaxed)) {  // a held note ends on this tick
+    endRequested_.store(false, kRelaxed);
+    queueCount_.store(0, kRelaxed);
+    readIndex_ = writeIndex_;
+    StopLocked();
+    return;
+  }
   const auto low = static_cast<std::uint16_t>(phaseTicksLow_.load(kRelaxed) - 1);  // 0 wraps to 65535
   phaseTicksLow_.store(low, kRelaxed);
   if (low == 0) AdvancePhase();
@@ -91,10 +100,12 @@ void ToneOutput::AdvancePhase() {
       phaseTicksHigh_.store(static_cast<std::uint16_t>(high - 1), kRelaxed);
       return;
     }
+    if (RenewHeldNote()) return;
     if (pendingSilenceTicks_ > 0) {  // the silent tail begins
+      soundingPhase_ = false;
       LoadPhase(pendingSilenceTicks_);
       pendingSilenceTicks_ = 0;
-      timeBase_.SoundDivisor(kRestDivisor);
+      device_.SoundDivisor(kRestDivisor);
       return;
     }
     const std::uint16_t count = QueueCount();
@@ -109,9 +120,18 @@ void ToneOutput::AdvancePhase() {
     pendingSilenceTicks_ = entry.silenceTicks;
     if (entry.soundTicks == 0) continue;  // no tone at all: its tail, or the next entry, starts on this tick
     LoadPhase(entry.soundTicks);
-    timeBase_.SoundDivisor(entry.divisor <= kRestDivisor ? kRestDivisor : entry.divisor);
+    soundingPhase_ = true;
+    soundingTicks_ = entry.soundTicks;
+    device_.SoundDivisor(entry.divisor <= kRestDivisor ? ToneDivisor{kRestDivisor} : entry.Divisor());
     return;
   }
+}
+
+bool ToneOutput::RenewHeldNote() {
+  // The tone goes on at its divisor: only its phase is loaded again.
+  if (!sustain_.load(kRelaxed) || !soundingPhase_ || QueueCount() != 0) return false;
+  LoadPhase(soundingTicks_);
+  return true;
 }
 
 void ToneOutput::LoadPhase(std::uint32_t ticks) {
@@ -136,19 +156,31 @@ bool ToneOutput::ForegroundDone() const {
 }
 
 void ToneOutput::WaitForeground() {
-  timeBase_.WaitUntil([this] { return ForegroundDone(); });
+  clock_.WaitUntil([this] { return ForegroundDone(); });
 }
 
 bool ToneOutput::IsOutputActive() const { return State() != OutputState::Idle; }
 
 void ToneOutput::ShutdownToneOutput() {
-  timeBase_.WaitUntil([this] { return State() != OutputState::Playing; });
-  TickHold hold(timeBase_);
-  timeBase_.SpeakerOff();
-  timeBase_.StopFastTicks();
+  sustain_.store(false, kRelaxed);  // a held note ends with its phase
+  clock_.WaitUntil([this] { return State() != OutputState::Playing; });
+  TickHold hold(clock_);
+  device_.SpeakerOff();
+  device_.StopFastTicks();
 }
 
 void ToneOutput::RingBell() { EnqueueNote(kBellEntry.divisor, kBellEntry.soundTicks, kBellEntry.silenceTicks); }
+
+void ToneOutput::SetSustain(bool on) { sustain_.store(on, kRelaxed); }
+
+void ToneOutput::EndHeldNote() {
+  if (State() != OutputState::Playing) return;
+  {
+    TickHold hold(clock_);
+    endRequested_.store(true, kRelaxed);
+  }
+  clock_.WaitUntil([this] { return State() != OutputState::Playing; });
+}
 
 void ToneOutput::SetEntryObserver(std::function<void(const NoteEntry&)> observer) { observer_ = std::move(observer); }
 

@@ -4,7 +4,7 @@
 //
 // Threads: EnqueueNote, StartToneOutput, StopToneOutput, InitToneOutput,
 // WaitForeground, ShutdownToneOutput and RingBell run on the application's
-// thread; OnTimeBaseTick runs on the time base's (the audio callback, the timer
+// thread; OnTimeBaseTick runs on the clock's (the audio callback, the timer
 // thread, or the application's own in virtual time). The application side
 // changes the queue and the phase only with the tick held off; the fields the
 // waits test are atomics, so a wait may test them at any moment.
@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "display/Display.hpp"
-#include "platform/TimeBase.hpp"
+#include "common/Bell.hpp"
+#include "platform/TickClock.hpp"
+#include "sound/ToneDevice.hpp"
 
 namespace hm {
 
@@ -23,6 +24,8 @@ struct NoteEntry {
   std::uint16_t divisor = 0;      // tone divisor of the sounding phase
   std::uint32_t soundTicks = 0;   // length of the sounding phase
   std::uint16_t silenceTicks = 0; // silent tail after it
+  std::uint16_t divisorFraction = 0;  // 65536ths of a period added to divisor (equal temperament)
+  ToneDivisor Divisor() const { return ToneDivisor{divisor, divisorFraction}; }
   friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
 };
 
@@ -41,20 +44,21 @@ inline constexpr NoteEntry kBellEntry{1492, 144, 0};
 
 class ToneOutput : public TickHandler, public Bell {
  public:
-  explicit ToneOutput(TimeBase& timeBase);
-  // Stops the fast ticks if they still run, so the time base never calls a
-  // destroyed handler. The time base must outlive the tone output.
+  // The tone output drives device, holding the tick off and waiting on clock.
+  ToneOutput(TickClock& clock, ToneDevice& device);
+  // Stops the fast ticks if they still run, so the device never calls a
+  // destroyed handler. Clock and device must outlive the tone output.
   ~ToneOutput() override;
   ToneOutput(const ToneOutput&) = delete;
   ToneOutput& operator=(const ToneOutput&) = delete;
 
   // Speaker off, time base at its ordinary rate, queue empty, Idle.
   void InitToneOutput();
-  // Waits (asleep, on the time base) while 32 entries wait, then queues the
+  // Waits (asleep, on the clock) while 32 entries wait, then queues the
   // entry, starting the output if it is Idle. soundTicks of any 32-bit value
   // (0 means the tone is skipped); divisors of 36 and less are played as 36.
   // Throws ProgramClosed from the wait.
-  void EnqueueNote(std::uint16_t divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks);
+  void EnqueueNote(ToneDivisor divisor, std::uint32_t soundTicks, std::uint16_t silenceTicks);
   // Fast ticks, rest divisor on, Playing, a lead-in phase of one tick: the
   // first tick takes the first entry. Holds the tick off itself.
   void StartToneOutput();
@@ -71,6 +75,15 @@ class ToneOutput : public TickHandler, public Bell {
   // Byte 7 of the text output: queues (1492, 144, 0) without waiting for it to
   // sound (it waits only for a free slot when 32 entries wait).
   void RingBell() override;
+
+  // A held tone. While sustain is on, a note whose sounding phase ends with
+  // nothing else queued sounds on, renewed by the tick, without its silent
+  // tail: it lasts until EndHeldNote. Off (the default): as described above.
+  void SetSustain(bool on);
+  // Ends the note that sounds on the next tick, with the speaker-off ramp and
+  // no silent tail, and waits for that tick; the queue is emptied, sustain
+  // stays as it is. At once when Idle. Throws ProgramClosed.
+  void EndHeldNote();
 
   // Called for every entry as it is queued (for tools that list what a macro queues).
   void SetEntryObserver(std::function<void(const NoteEntry&)> observer);
@@ -90,10 +103,12 @@ class ToneOutput : public TickHandler, public Bell {
   void StartLocked();
   void StopLocked();
   void AdvancePhase();
+  bool RenewHeldNote();
   void LoadPhase(std::uint32_t ticks);
   bool ForegroundDone() const;
 
-  TimeBase& timeBase_;
+  TickClock& clock_;
+  ToneDevice& device_;
   std::array<NoteEntry, kNoteQueueSize> queue_{};
   std::atomic<std::uint16_t> queueCount_{0};  // entries waiting, 0-32
   std::uint8_t readIndex_ = 0;                // written only by the tick
@@ -103,6 +118,10 @@ class ToneOutput : public TickHandler, public Bell {
   std::atomic<std::uint16_t> phaseTicksLow_{0};
   std::atomic<std::uint16_t> phaseTicksHigh_{0};
   std::uint16_t pendingSilenceTicks_ = 0;
+  std::atomic<bool> sustain_{false};
+  std::atomic<bool> endRequested_{false};
+  bool soundingPhase_ = false;       // the tick's: the phase in progress is a note's sound
+  std::uint32_t soundingTicks_ = 0;  // the tick's: that phase's length
   std::atomic<std::uint8_t> systemTickCountdown_{kFastTicksPerSystemTick};
   std::atomic<std::uint64_t> systemTicksPassedOn_{0};
   std::function<void(const NoteEntry&)> observer_;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/CodePage437.hpp"
+#include "common/CodePage437.hpp"
 
 namespace hm {
 namespace {

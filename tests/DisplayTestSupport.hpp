@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "display/Display.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
 #include "platform/Screen.hpp"
 
 namespace hm::display_test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lifecycle/Program.hpp"
-#include "tests/RecordingConsole.hpp"
-#include "platform/headless/HeadlessHost.hpp"
+#include "tests/Fakes.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
 
 namespace hm {
 namespace {
@@ -50,7 +50,7 @@ struct FakeProgram {
 
   int Run() {
     return host.Execute([this] {
-      Program program(host);
+      Program program(host.Devices());
       return program.Run(
           [this](ProgramServices& s) {
             for (;;) {
@@ -159,7 +159,7 @@ TEST(HeadlessHost, AnUnwritableSnapshotIsNamedAndMakesTheRunFail) {
   QuietConsole console;
   HeadlessHost host(std::move(settings), &console);
   const int status = host.Execute([&] {
-    Program program(host);
+    Program program(host.Devices());
     return program.Run([](ProgramServices& s) { s.keys.ReadKeys(1); }, StartUpFacts{6, true, true});
   });
   EXPECT_EQ(status, 1);

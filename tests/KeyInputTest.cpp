@@ -7,26 +7,19 @@
 
 #include "input/KeyInput.hpp"
 #include "input/ParseNumber.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
+#include "tests/Fakes.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {
 namespace {
 
-// A keyboard that must not be asked for a key.
-class UntouchableKeyboard : public Keyboard {
- public:
-  Keystroke WaitKeystroke() override {
-    ADD_FAILURE() << "the keyboard was read";
-    throw ProgramClosed();
-  }
-};
+using test::UntouchableKeyboard;
 
 // The keyboard both hosts build: the type-ahead buffer behind the interface.
-class BufferKeyboard : public Keyboard {
- public:
-  Keystroke WaitKeystroke() override { return buffer.WaitTake(); }
+struct BufferKeyboard {
   TypeAheadBuffer buffer;
+  TypeAheadKeyboard keyboard{buffer};
 };
 
 std::uint16_t ErrorNumberOf(const std::function<void()>& action) {
@@ -83,7 +76,7 @@ TEST(KeyInput, MenuKeystrokes) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     BufferKeyboard keyboard;
-    KeyInput input(keyboard);
+    KeyInput input(keyboard.keyboard);
     ASSERT_TRUE(keyboard.buffer.Press(row.keystroke));
     const std::string text = input.ReadKeys(1);
     ASSERT_EQ(text.size(), 1U);
@@ -95,7 +88,7 @@ TEST(KeyInput, MenuKeystrokes) {
 
 TEST(KeyInput, CursorKeyGivesOneZeroByteAndNothingMore) {
   BufferKeyboard keyboard;
-  KeyInput input(keyboard);
+  KeyInput input(keyboard.keyboard);
   keyboard.buffer.Press({0, KeyId::Up});
   keyboard.buffer.Press({'2', KeyId::Character});
   EXPECT_EQ(input.ReadKeys(1), std::string(1, '\0'));
@@ -104,7 +97,7 @@ TEST(KeyInput, CursorKeyGivesOneZeroByteAndNothingMore) {
 
 TEST(KeyInput, TypeAheadIsReadOldestFirst) {
   BufferKeyboard keyboard;
-  KeyInput input(keyboard);
+  KeyInput input(keyboard.keyboard);
   for (const char key : std::string("21a")) keyboard.buffer.Press({static_cast<std::uint8_t>(key), KeyId::Character});
   EXPECT_EQ(input.ReadKeys(1), "2");
   EXPECT_EQ(input.ReadKeys(2), "1a");
@@ -112,14 +105,14 @@ TEST(KeyInput, TypeAheadIsReadOldestFirst) {
 
 TEST(KeyInput, ReadKeystrokeKeepsTheIdentity) {
   BufferKeyboard keyboard;
-  KeyInput input(keyboard);
+  KeyInput input(keyboard.keyboard);
   keyboard.buffer.Press({0, KeyId::Left});
   EXPECT_EQ(input.ReadKeystroke(), (Keystroke{0, KeyId::Left}));
 }
 
 TEST(TypeAheadBuffer, CtrlBreakDiscardsTypeAhead) {
   BufferKeyboard keyboard;
-  KeyInput input(keyboard);
+  KeyInput input(keyboard.keyboard);
   keyboard.buffer.Press({'a', KeyId::Character});
   keyboard.buffer.Press({'b', KeyId::Character});
   keyboard.buffer.PressBreak();
@@ -177,7 +170,7 @@ TEST(TypeAheadBuffer, CloseWakesAWaitingTaker) {
 TEST(TypeAheadBuffer, ProducerThreadSmoke) {
   constexpr int kKeys = 5000;
   BufferKeyboard keyboard;
-  KeyInput input(keyboard);
+  KeyInput input(keyboard.keyboard);
   auto codeOf = [](int i) { return static_cast<std::uint8_t>(32 + i % 95); };
   std::thread producer([&] {
     for (int i = 0; i < kKeys; ++i) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/KeyScript.hpp"
+#include "hosts/headless/KeyScript.hpp"
 
 namespace hm {
 namespace {

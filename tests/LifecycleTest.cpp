@@ -9,8 +9,8 @@
 #include "lifecycle/ErrorReport.hpp"
 #include "lifecycle/Lifecycle.hpp"
 #include "lifecycle/Program.hpp"
-#include "tests/RecordingConsole.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "tests/Fakes.hpp"
+#include "common/RunTimeError.hpp"
 #include "lifecycle/StartUp.hpp"
 
 namespace hm {
@@ -181,68 +181,24 @@ TEST(StartUp, ThisKernelIsNewEnough) { EXPECT_GE(ReadOsMajorVersion(), 2u); }
 
 // --- the program's frame around an application ----------------------------------------
 
-// A time base that runs ticks only while the program waits, one after another.
-class StepTimeBase final : public TimeBase {
- public:
-  void StartFastTicks(TickHandler& handler) override { handler_ = &handler; }
-  void StopFastTicks() override { handler_ = nullptr; }
-  void SoundDivisor(std::uint16_t divisor) override { divisor_ = divisor; }
-  void SpeakerOff() override { divisor_ = 0; }
-  void HoldOffTick() override {}
-  void AllowTick() override {}
-  void WaitUntil(const std::function<bool()>& condition) override {
-    while (!condition()) {
-      if (!handler_ || ticks_ > 10'000'000) {
-        ADD_FAILURE() << "a wait that never ends";
-        throw ProgramClosed();
-      }
-      handler_->OnTimeBaseTick();
-      ++ticks_;
-    }
-  }
-  std::uint64_t ticks_ = 0;
-  std::uint16_t divisor_ = 0;
-  TickHandler* handler_ = nullptr;
-};
-
-class RecordingScreen final : public Screen {
- public:
-  bool EnterMode9() override {
-    events.push_back("mode 9");
-    return offersMode9;
-  }
-  void Show(const Picture& picture, const Palette&) override { shown = picture; }
-  void ReturnToTextMode() override { events.push_back("text mode"); }
-  bool offersMode9 = true;
-  Picture shown;
-  std::vector<std::string>& events;
-  explicit RecordingScreen(std::vector<std::string>& log) : events(log) {}
-};
-
-class ClosedKeyboard final : public Keyboard {
- public:
-  Keystroke WaitKeystroke() override { throw ProgramClosed(); }
-};
-
+using test::ClosedKeyboard;
+using test::RecordingScreen;
+using test::StepClock;
 using test::RecordingConsole;
 
-class FakeHost final : public Host {
- public:
-  Screen& GetScreen() override { return screen; }
-  Keyboard& GetKeyboard() override { return keyboard; }
-  TimeBase& GetTimeBase() override { return timeBase; }
-  Console& GetConsole() override { return console; }
-  void SetBeforeBlock(std::function<void()>) override {}
-  void AtProgramEnd(const Picture& picture, const Palette&) override {
-    events.push_back("end picture");
-    endPicture = picture;
+// The devices of a host that records what the program does with them.
+struct FakeHost {
+  ProgramDevices Devices() {
+    return ProgramDevices{screen, keyboard, clock, clock, console, [this](const Picture& picture, const Palette&) {
+                            events.push_back("end picture");
+                            endPicture = picture;
+                          }};
   }
-  int Execute(const std::function<int()>& program) override { return program(); }
 
   std::vector<std::string> events;
   RecordingScreen screen{events};
   ClosedKeyboard keyboard;
-  StepTimeBase timeBase;
+  StepClock clock;
   RecordingConsole console;
   Picture endPicture;
 };
@@ -260,7 +216,7 @@ int PixelsInRow(const Picture& picture, int row, std::uint8_t colour) {
 TEST(Program, AReportBeforeTheFirstScreenModeGoesToTheTerminal) {
   FakeHost host;
   host.screen.offersMode9 = false;
-  Program program(host);
+  Program program(host.Devices());
   const int status = program.Run(
       [](ProgramServices& s) {
         s.lifecycle.At(1000);
@@ -275,7 +231,7 @@ TEST(Program, AReportBeforeTheFirstScreenModeGoesToTheTerminal) {
 
 TEST(Program, AReportInMode9IsDrawnInWhiteOnTheNextRowAndGoesToStandardError) {
   FakeHost host;
-  Program program(host);
+  Program program(host.Devices());
   const int status = program.Run(
       [](ProgramServices& s) {
         s.display.SetScreenMode(9);
@@ -296,7 +252,7 @@ TEST(Program, AReportInMode9IsDrawnInWhiteOnTheNextRowAndGoesToStandardError) {
 
 TEST(Program, APendingNumericFaultIsReportedInsteadOfTheErrorRaised) {
   FakeHost host;
-  Program program(host);
+  Program program(host.Devices());
   program.Run(
       [](ProgramServices& s) {
         s.lifecycle.At(3040);
@@ -309,7 +265,7 @@ TEST(Program, APendingNumericFaultIsReportedInsteadOfTheErrorRaised) {
 
 TEST(Program, EndProgramLetsTheQueuedNotesPlayOutAndEndsWithStatus0) {
   FakeHost host;
-  Program program(host);
+  Program program(host.Devices());
   const int status = program.Run(
       [](ProgramServices& s) {
         s.toneOutput.EnqueueNote(1807, 1974, 281);
@@ -317,15 +273,15 @@ TEST(Program, EndProgramLetsTheQueuedNotesPlayOutAndEndsWithStatus0) {
       },
       kGoodFacts);
   EXPECT_EQ(status, 0);
-  EXPECT_GE(host.timeBase.ticks_, 1974u + 281u);
-  EXPECT_EQ(host.timeBase.handler_, nullptr) << "the time base is back at its ordinary rate";
-  EXPECT_EQ(host.timeBase.divisor_, 0) << "the speaker is off";
+  EXPECT_GE(host.clock.ticks_, 1974u + 281u);
+  EXPECT_EQ(host.clock.handler_, nullptr) << "the time base is back at its ordinary rate";
+  EXPECT_EQ(host.clock.divisor_, 0) << "the speaker is off";
   EXPECT_TRUE(host.console.errors.empty());
 }
 
 TEST(Program, ClosingEndsAtOnceWithTheSoundSilenced) {
   FakeHost host;
-  Program program(host);
+  Program program(host.Devices());
   const int status = program.Run(
       [](ProgramServices& s) {
         s.display.SetScreenMode(9);
@@ -334,15 +290,15 @@ TEST(Program, ClosingEndsAtOnceWithTheSoundSilenced) {
       },
       kGoodFacts);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(host.timeBase.ticks_, 0u) << "no note was played out";
-  EXPECT_EQ(host.timeBase.handler_, nullptr);
-  EXPECT_EQ(host.timeBase.divisor_, 0);
+  EXPECT_EQ(host.clock.ticks_, 0u) << "no note was played out";
+  EXPECT_EQ(host.clock.handler_, nullptr);
+  EXPECT_EQ(host.clock.divisor_, 0);
   EXPECT_EQ(host.events, (std::vector<std::string>{"mode 9", "end picture", "text mode"}));
 }
 
 TEST(Program, AnApplicationThatReturnsEndsNormally) {
   FakeHost host;
-  Program program(host);
+  Program program(host.Devices());
   EXPECT_EQ(program.Run([](ProgramServices&) {}, kGoodFacts), 0);
 }
 
@@ -358,7 +314,7 @@ TEST(Program, AFailedStartUpCheckWritesItsMessageAndNeverRunsTheApplication) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     FakeHost host;
-    Program program(host);
+    Program program(host.Devices());
     bool ran = false;
     EXPECT_EQ(program.Run([&](ProgramServices&) { ran = true; }, c.facts), 1);
     EXPECT_FALSE(ran);

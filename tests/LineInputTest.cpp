@@ -12,17 +12,12 @@
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
 #include "input/ParseNumber.hpp"
-#include "lifecycle/RunTimeError.hpp"
+#include "common/RunTimeError.hpp"
+#include "platform/NullScreen.hpp"
+#include "tests/Fakes.hpp"
 
 namespace hm {
 namespace {
-
-class NullScreen : public Screen {
- public:
-  bool EnterMode9() override { return true; }
-  void Show(const Picture&, const Palette&) override {}
-  void ReturnToTextMode() override {}
-};
 
 constexpr Keystroke kEnter{13, KeyId::Character};
 constexpr Keystroke kBackspace{8, KeyId::Character};
@@ -30,28 +25,7 @@ constexpr Keystroke kEsc{27, KeyId::Character};
 constexpr Keystroke kLeft{0, KeyId::Left};
 constexpr Keystroke kRight{0, KeyId::Right};
 
-// Delivers a fixed list of keystrokes; onWait runs each time the editor waits for
-// a key, with the number of keys taken so far. Running out ends the program, so a
-// test that forgets its Enter fails instead of hanging.
-class ScriptedKeyboard : public Keyboard {
- public:
-  void Add(Keystroke keystroke) { keys_.push_back(keystroke); }
-  void Type(std::string_view text) {
-    for (const char byte : text) Add({static_cast<std::uint8_t>(byte), KeyId::Character});
-  }
-  Keystroke WaitKeystroke() override {
-    if (onWait) onWait(taken_);
-    if (taken_ == keys_.size()) throw ProgramClosed();
-    return keys_[taken_++];
-  }
-  std::size_t Taken() const { return taken_; }
-
-  std::function<void(std::size_t taken)> onWait;
-
- private:
-  std::vector<Keystroke> keys_;
-  std::size_t taken_ = 0;
-};
+using test::ScriptedKeyboard;
 
 using Cell = std::array<std::uint8_t, kCellWidth * kCellHeight>;
 

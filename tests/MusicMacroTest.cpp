@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/RunTimeError.hpp"
-#include "tests/TickTestTimeBase.hpp"
+#include "common/RunTimeError.hpp"
+#include "tests/Fakes.hpp"
 
 namespace hm {
 namespace {
 
-using test::TickTestTimeBase;
+using test::TickTestClock;
 using Entries = std::vector<NoteEntry>;
 
 // A macro player whose foreground waits run ticks on a test time base.
@@ -33,8 +33,8 @@ struct Player {
     return std::nullopt;
   }
 
-  TickTestTimeBase time;
-  ToneOutput tone{time};
+  TickTestClock time;
+  ToneOutput tone{time, time};
   MusicMacro music{tone};
   MacroVariables variables;
   Entries queued;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/headless/PngWriter.hpp"
+#include "hosts/headless/PngWriter.hpp"
 
 namespace hm {
 namespace {

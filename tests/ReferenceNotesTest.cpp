@@ -8,40 +8,15 @@
 
 #include "app/StringTable.hpp"
 #include "tests/BinaryRun.hpp"
+#include "tests/SoundMeasure.hpp"
 
 namespace hm {
 namespace {
 
 using binary_test::BinaryTest;
 
-struct Sounding {
-  std::size_t first = 0, last = 0;  // first and last sample above the threshold
-};
-
-// The stretches of sound, split where the file is quiet for longer than gap samples.
-std::vector<Sounding> Soundings(const std::vector<std::int16_t>& samples, int threshold, std::size_t gap) {
-  std::vector<Sounding> found;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (std::abs(int{samples[i]}) < threshold) continue;
-    if (found.empty() || i - found.back().last > gap) found.push_back({i, i});
-    found.back().last = i;
-  }
-  return found;
-}
-
-// Frequency from the rising zero crossings, interpolated between samples.
-double MeasureHz(const std::vector<std::int16_t>& s, const Sounding& sounding, std::uint32_t rate) {
-  double firstCrossing = -1, lastCrossing = -1;
-  int crossings = 0;
-  for (std::size_t i = sounding.first + 1; i <= sounding.last; ++i) {
-    if (!(s[i - 1] < 0 && s[i] >= 0)) continue;
-    const double at = static_cast<double>(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
-    if (firstCrossing < 0) firstCrossing = at;
-    lastCrossing = at;
-    ++crossings;
-  }
-  return (crossings - 1) / ((lastCrossing - firstCrossing) / rate);
-}
+using test::MeasureHz;
+using test::Soundings;
 
 class ReferenceNotes : public BinaryTest {};
 

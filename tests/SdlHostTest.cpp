@@ -1,6 +1,6 @@
 // The SDL host without a window (its window is checked under Xvfb by
 // sdl_window.sh): what it does to the process around it.
-#include "platform/sdl/SdlHost.hpp"
+#include "hosts/sdl/SdlHost.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/sdl/SdlKeys.hpp"
+#include "hosts/sdl/SdlKeys.hpp"
 
 namespace hm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/Statements.hpp"
+#include "app/Statements.hpp"
 
 namespace hm {
 namespace {

@@ -1,6 +1,7 @@
 // The tick engine and the band-limited square: tick positions, exactness over
 // buffer sizes, pitch, silence and clicks, all measured on rendered samples.
 #include "sound/SoundEngine.hpp"
+#include "tests/SoundMeasure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,20 +72,7 @@ std::uint64_t Fnv1a(const std::vector<std::int16_t>& samples) {
   return hash;
 }
 
-// Frequency from the rising zero crossings (interpolated) between two sample indices.
-double MeasureHz(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, std::uint32_t rate) {
-  double first = -1, last = -1;
-  int periods = -1;
-  for (std::size_t i = from; i + 1 < to; ++i) {
-    if (s[i] < 0 && s[i + 1] >= 0) {
-      const double t = double(i) + double(-s[i]) / double(s[i + 1] - s[i]);
-      if (first < 0) first = t;
-      last = t;
-      ++periods;
-    }
-  }
-  return periods * double(rate) / (last - first);
-}
+using test::MeasureHz;
 
 const std::vector<ScriptedTicks::Step> kMelody = {
     {1, 1807}, {60, 150}, {90, 36}, {100, 9000}, {130, 9000}, {131, 2410}, {170, kOff}, {180, 4017}, {200, kStop}};

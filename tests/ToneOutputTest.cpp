@@ -6,14 +6,14 @@
 
 #include <vector>
 
-#include "tests/TickTestTimeBase.hpp"
+#include "tests/Fakes.hpp"
 
 namespace hm {
 namespace {
 
-using test::TickTestTimeBase;
-using Kind = TickTestTimeBase::Kind;
-using Event = TickTestTimeBase::Event;
+using test::TickTestClock;
+using Kind = TickTestClock::Kind;
+using Event = TickTestClock::Event;
 
 class ToneOutputTest : public ::testing::Test {
  protected:
@@ -25,8 +25,8 @@ class ToneOutputTest : public ::testing::Test {
     return time.RunUntil([this] { return !tone.IsOutputActive(); });
   }
 
-  TickTestTimeBase time;
-  ToneOutput tone{time};
+  TickTestClock time;
+  ToneOutput tone{time, time};
 };
 
 Event Div(std::uint64_t tick, std::uint16_t divisor) { return {tick, Kind::Divisor, divisor}; }
@@ -58,8 +58,8 @@ TEST_F(ToneOutputTest, Timelines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TickTestTimeBase time;
-    ToneOutput tone(time);
+    TickTestClock time;
+    ToneOutput tone(time, time);
     tone.InitToneOutput();
     const auto initEvents = time.DivisorEvents().size();
     for (const NoteEntry& e : c.entries) tone.EnqueueNote(e.divisor, e.soundTicks, e.silenceTicks);
@@ -180,9 +180,9 @@ TEST_F(ToneOutputTest, TheBellQueuesItsEntryWithoutWaiting) {
 }
 
 TEST_F(ToneOutputTest, DestroyingAPlayingOutputStopsTheTicks) {
-  TickTestTimeBase other;
+  TickTestClock other;
   {
-    ToneOutput playing(other);
+    ToneOutput playing(other, other);
     playing.InitToneOutput();
     playing.EnqueueNote(1807, 100, 0);
     EXPECT_TRUE(other.Fast());

@@ -9,7 +9,7 @@ source tools/deps.sh
 hm_install_missing_packages
 build="${HM_BUILD_DIR:-build}"
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_WERROR="${HM_WERROR:-OFF}"
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/SoundEngine.hpp"
-#include "sound/WavWriter.hpp"
+#include "hosts/headless/WavWriter.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "display/CodePage437.hpp"
+#include "common/CodePage437.hpp"
 
 namespace hm {
 namespace {

@@ -1,0 +1,112 @@
+#include "app/Tuning.hpp"
+
+#include <cctype>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace hm {
+namespace {
+
+struct Preset {
+  std::string_view name;
+  std::string_view notes;
+};
+
+constexpr Preset kPresets[] = {
+    {"standard", "E2 A2 D3 G3 B3 E4"},  {"drop-d", "D2 A2 D3 G3 B3 E4"},
+    {"half-down", "Eb2 Ab2 Db3 Gb3 Bb3 Eb4"}, {"full-down", "D2 G2 C3 F3 A3 D4"},
+    {"drop-c", "C2 G2 C3 F3 A3 D4"},    {"dadgad", "D2 A2 D3 G3 A3 D4"},
+    {"open-g", "D2 G2 D3 G3 B3 D4"},    {"open-d", "D2 A2 D3 F#3 A3 D4"},
+    {"open-e", "E2 B2 E3 G#3 B3 E4"},   {"open-c", "C2 G2 C3 G3 C4 E4"},
+};
+
+constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+constexpr std::string_view kSemitoneMacro[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
+constexpr std::string_view kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+constexpr int kLowestSoundingOctave = 0, kHighestSoundingOctave = 6;
+
+OpenNote ParseNote(std::string_view word) {
+  const auto fail = [&](const std::string& why) {
+    throw TuningError("the note \"" + std::string(word) + "\" " + why);
+  };
+  if (word.size() < 2) fail("is not a letter A-G, an optional # or b, and an octave");
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  if (letter < 'A' || letter > 'G') fail("does not start with a letter A-G");
+  OpenNote note;
+  note.spelling = std::string(1, letter);
+  std::size_t at = 1;
+  int accidental = 0;
+  if (word[at] == '#' || word[at] == 'b') {
+    accidental = word[at] == '#' ? 1 : -1;
+    note.spelling += word[at];
+    ++at;
+  }
+  const std::string_view digits = word.substr(at);
+  if (digits.size() != 1 || !std::isdigit(static_cast<unsigned char>(digits[0])))
+    fail("needs an octave of one digit after the letter and its # or b");
+  note.octave = digits[0] - '0';
+  int semitone = kLetterSemitone[letter - 'A'] + accidental;
+  note.pitchOctave = note.octave;
+  if (semitone < 0) {  // Cb: the B below
+    semitone += 12;
+    --note.pitchOctave;
+  } else if (semitone > 11) {  // B#: the C above
+    semitone -= 12;
+    ++note.pitchOctave;
+  }
+  note.semitone = semitone;
+  if (note.SoundingOctave() < kLowestSoundingOctave || note.SoundingOctave() > kHighestSoundingOctave)
+    fail("is out of range: strings go from C1 to B7");
+  return note;
+}
+
+Tuning ParseNotes(std::string name, std::string_view notes) {
+  std::istringstream words{std::string(notes)};
+  std::vector<std::string> list;
+  for (std::string word; words >> word;) list.push_back(word);
+  if (list.size() != 6)
+    throw TuningError("a tuning is one of " + TuningPresetNames() + ", or six notes low to high such as \"D2 A2 D3 G3 B3 E4\"; \"" +
+                      std::string(notes) + "\" has " + std::to_string(list.size()));
+  Tuning tuning;
+  tuning.name = std::move(name);
+  for (std::size_t i = 0; i < 6; ++i) tuning.strings[i] = ParseNote(list[i]);
+  return tuning;
+}
+
+}  // namespace
+
+Tuning ParseTuning(std::string_view text) {
+  for (const Preset& preset : kPresets)
+    if (text == preset.name) return ParseNotes(std::string(preset.name), preset.notes);
+  return ParseNotes(std::string(text), text);
+}
+
+std::string TuningPresetNames() {
+  std::string names;
+  for (const Preset& preset : kPresets) {
+    if (!names.empty()) names += ", ";
+    names += preset.name;
+  }
+  return names;
+}
+
+std::string StringMenuLabel(int number, const OpenNote& note) {
+  std::string label = std::to_string(number) + ". " + std::string(kOrdinals[number - 1]) + " String (";
+  if (number == 1) label += "high ";
+  if (number == 6) label += "low ";
+  label += note.spelling;
+  label += ')';
+  return label;
+}
+
+std::string StringNoteMacro(const OpenNote& note) {
+  std::string macro = "o";
+  macro += std::to_string(note.SoundingOctave());
+  macro += "l1";
+  macro += kSemitoneMacro[note.semitone];
+  macro += "....";
+  return macro;
+}
+
+}  // namespace hm

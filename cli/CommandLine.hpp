@@ -1,0 +1,59 @@
+#pragma once
+// The command line: harmonimeter [--headless] [--keys SCRIPT] [--snap-dir DIR]
+// [--snap-end FILE] [--wav FILE] [--rate HZ] [--volume 0-100] [--fullscreen]
+// [--contact-file FILE] [--pitch original|equal] [--a4 HZ] [--tuning T]
+// [--hold] [--settings FILE | --no-settings]. Subcommands (tools over the same
+// services) are added to App() before Parse and recognised afterwards with
+// App().got_subcommand(); the options above may also follow a subcommand.
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+
+#include "sound/SoundEngine.hpp"
+
+namespace hm {
+
+inline constexpr int kExitUsage = 2;  // a bad option, argument, key script or contact file
+
+struct Options {
+  bool headless = false;
+  std::string keys;                        // the key script (headless)
+  std::string snapDir = ".";               // where snap=NAME writes NAME.png
+  std::optional<std::string> snapEnd;      // the picture as the program ends
+  std::optional<std::string> wav;          // the sound, as a WAV file (headless)
+  SoundSettings sound;                     // --rate (of the WAV file) and --volume (0-100)
+  bool fullscreen = false;                 // the window starts full screen
+  std::optional<std::string> contactFile;  // the About screen's contact lines
+  std::optional<std::string> pitch;        // "original" or "equal" (none: as the command chooses)
+  std::optional<double> a4;                // the concert pitch of equal temperament, Hz
+  std::optional<std::string> tuning;       // a preset or six notes (none: standard)
+  bool hold = false;                       // a string's note sounds until the next key
+  std::optional<std::string> settingsFile; // --settings FILE
+  bool noSettings = false;                 // --no-settings
+};
+
+class CommandLine {
+ public:
+  CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // The parser, for adding subcommands.
+  CLI::App& App() { return app_; }
+
+  // Parses the arguments, then reads the settings file for what they did not
+  // give. False when the program is not to run: --help and --version (status
+  // 0, text on stdout) or a bad option, argument or setting (status 2, a
+  // message on stderr); exitStatus then holds the status.
+  bool Parse(int argc, const char* const* argv, int& exitStatus);
+
+  const Options& GetOptions() const { return options_; }
+
+ private:
+  CLI::App app_;
+  Options options_;
+};
+
+}  // namespace hm

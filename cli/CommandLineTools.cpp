@@ -1,0 +1,121 @@
+#include "cli/CommandLineTools.hpp"
+
+#include <iostream>
+
+#include "app/Commands.hpp"
+#include "app/ReferenceTones.hpp"
+#include "cli/Launch.hpp"
+#include "cli/Settings.hpp"
+#include "common/RunTimeError.hpp"
+#include "hosts/headless/PngWriter.hpp"
+#include "common/ProgramMessage.hpp"
+
+namespace hm {
+namespace {
+
+constexpr const char* kDrawFooter =
+    "Statements, one argument each, run in order on a fresh 640x350 picture:\n"
+    "  point X Y [COLOUR]                     a point (colour 15 when none is given)\n"
+    "  circle X Y R [COLOUR [ASPECT [START END]]]  a circle, an ellipse or an arc (radians)\n"
+    "  macro TEXT                             a graphics macro string\n"
+    "  color FG [BG]                          the text colour and the background\n"
+    "  locate ROW COL                         the text cursor (1-25, 1-80)\n"
+    "  print TEXT | print; TEXT               text, with or without ending the line\n"
+    "  cls                                    clear the picture\n"
+    "Numbers are decimal reals. A run-time error stops at its statement with the report\n"
+    "\"Error N  at pgm-ctr: S \" (S: the statement's position) and exit status 1.";
+
+constexpr const char* kTonesFooter =
+    "One row per string, string 1 (the highest) first: the string, its open note, the\n"
+    "equal-tempered frequency (at the concert pitch A4, 440 Hz unless --a4 says\n"
+    "otherwise) of the tone the tuner sounds for it, one octave above the open string,\n"
+    "the frequency the program plays, and the difference in cents.";
+
+constexpr const char* kPlayFooter =
+    "Each MACRO is one music macro string, played in order with the settings (octave,\n"
+    "length, tempo, articulation, mode) kept from one to the next. The program ends\n"
+    "once everything queued has played. A run-time error stops at its macro with the\n"
+    "report \"Error N  at pgm-ctr: S \" (S: the macro's position) and exit status 1.";
+
+int UsageFailure(const std::string& message) {
+  std::cerr << ProgramMessage(message) << "\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+CommandLineTools::CommandLineTools(CLI::App& app) {
+  draw_ = app.add_subcommand("draw", "Run graphics statements and write (or show) the picture");
+  draw_->footer(kDrawFooter);
+  draw_->add_option("--png", png_, "Write the finished picture to this PNG file (640x350)");
+  draw_->add_flag("--window", window_, "Show the picture in a window until a key is pressed");
+  draw_->add_option("statement", statements_, "One statement per argument (see below)")->required();
+
+  play_ = app.add_subcommand("play", "Play music macro strings, or render them to a WAV file");
+  play_->footer(kPlayFooter);
+  play_->add_option("--wav", wav_, "Render the sound in virtual time into this WAV file instead of playing it");
+  play_->add_option("--rate", rate_, "Samples a second of the WAV file (default 48000)")
+      ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate));
+  play_->add_option("--volume", volume_, "Loudness, 0-100 (default 25)")->check(CLI::Range(0, 100));
+  play_->add_flag("--entries", entries_,
+                  "Print every queued note as: divisor sound_ticks silence_ticks (an equal-tempered "
+                  "divisor with four decimals)");
+  play_->add_option("macro", macros_, "One music macro string per argument")->required();
+  play_->fallthrough();
+
+  tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
+  tones_->footer(kTonesFooter);
+  tones_->fallthrough();
+}
+
+bool CommandLineTools::Chosen() const { return draw_->parsed() || play_->parsed() || tones_->parsed(); }
+
+int CommandLineTools::Run(const Options& options) const {
+  if (draw_->parsed()) return RunDraw();
+  if (play_->parsed()) return RunPlay(options);
+  return RunTones(options);
+}
+
+int CommandLineTools::RunDraw() const {
+  if (!png_ && !window_) return UsageFailure("draw: --png FILE is required (or --window)");
+  DrawCommand command;
+  try {
+    for (const std::string& argument : statements_) command.statements.push_back(ParseDrawStatement(argument));
+  } catch (const UsageError& error) {
+    return UsageFailure(std::string("draw: ") + error.what());
+  }
+  if (png_) {
+    command.savePicture = [path = *png_](const Picture& picture, const Palette& palette) {
+      std::string error;
+      if (!WritePng(path, picture, palette, error)) throw OutputError(error);
+    };
+  }
+  command.window = window_;
+  Options options;
+  options.headless = !window_;
+  return Launch(options, DrawApplication(std::move(command)));
+}
+
+int CommandLineTools::RunPlay(const Options& programOptions) const {
+  Options options;
+  options.headless = wav_.has_value();
+  options.wav = wav_;
+  options.sound = programOptions.sound;
+  if (rate_) options.sound.sampleRate = *rate_;
+  if (volume_) options.sound.volume = *volume_;
+  return Launch(options, PlayApplication(PlayCommand{macros_, entries_, ChosenPitchTable(programOptions)}));
+}
+
+int CommandLineTools::RunTones(const Options& options) const {
+  Tuning tuning;
+  try {
+    tuning = ChosenTuning(options);
+  } catch (const SettingError& error) {
+    return UsageFailure(error.what());
+  }
+  std::cout << ReferenceToneTable(tuning, ChosenPitchTable(options), options.a4.value_or(kStandardA4));
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+}  // namespace hm

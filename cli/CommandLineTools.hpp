@@ -1,0 +1,48 @@
+#pragma once
+// The subcommands on the program's command line:
+//   harmonimeter draw [--png FILE] [--window] STATEMENT...
+//   harmonimeter play [--wav FILE] [--rate HZ] [--volume 0-100] [--entries] MACRO...
+//   harmonimeter tones
+// The program's own options (--pitch, --a4, --tuning, the settings file) may
+// follow the subcommand's name.
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.hpp"
+
+namespace hm {
+
+class CommandLineTools {
+ public:
+  // Adds the subcommands to the program's parser.
+  explicit CommandLineTools(CLI::App& app);
+
+  // True when the command line chose one of them.
+  bool Chosen() const;
+  // Runs the chosen one with the program's options; the exit status (2 for a
+  // statement that is not one of the language's or a bad setting).
+  int Run(const Options& options) const;
+
+ private:
+  int RunDraw() const;
+  int RunPlay(const Options& options) const;
+  int RunTones(const Options& options) const;
+
+  CLI::App* draw_;
+  CLI::App* play_;
+  CLI::App* tones_;
+  std::vector<std::string> statements_;
+  std::optional<std::string> png_;
+  bool window_ = false;
+  std::vector<std::string> macros_;
+  std::optional<std::string> wav_;
+  std::optional<std::uint32_t> rate_;
+  std::optional<int> volume_;
+  bool entries_ = false;
+};
+
+}  // namespace hm

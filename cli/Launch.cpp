@@ -1,0 +1,68 @@
+#include "cli/Launch.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "app/ContactLines.hpp"
+#include "app/TunerApplication.hpp"
+#include "cli/Settings.hpp"
+#include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/sdl/SdlHost.hpp"
+#include "common/ProgramMessage.hpp"
+
+namespace hm {
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << ProgramMessage(message) << "\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int Launch(const Options& options, const Application& application) {
+  if (!options.headless) {
+    SdlHost host(SdlHostSettings{options.fullscreen, options.sound});
+    return RunOn(host, application);
+  }
+  HeadlessSettings settings;
+  try {
+    settings.script = ParseKeyScript(options.keys);
+  } catch (const KeyScriptError& error) {
+    return Fail(error.what());
+  }
+  std::error_code error;
+  std::filesystem::create_directories(options.snapDir, error);
+  if (error || !std::filesystem::is_directory(options.snapDir))
+    return Fail("snapshot folder " + options.snapDir + " cannot be made: " + error.message());
+  settings.snapDir = options.snapDir;
+  settings.snapEnd = options.snapEnd;
+  settings.wav = options.wav;
+  settings.sound = options.sound;
+  std::unique_ptr<HeadlessHost> host;
+  try {
+    host = std::make_unique<HeadlessHost>(std::move(settings));
+  } catch (const std::runtime_error& failure) {  // the WAV file cannot be created
+    return Fail(failure.what());
+  }
+  return RunOn(*host, application);
+}
+
+int RunTuner(const Options& options) {
+  ContactLines contactLines;
+  TunerSettings settings;
+  try {
+    contactLines = LoadContactLines(options.contactFile);
+    settings.tuning = ChosenTuning(options);
+  } catch (const ContactFileError& error) {
+    return Fail(error.what());
+  } catch (const SettingError& error) {
+    return Fail(error.what());
+  }
+  settings.hold = options.hold;
+  return Launch(options, TunerApplication(std::move(contactLines), std::move(settings), ChosenPitchTable(options)));
+}
+
+}  // namespace hm

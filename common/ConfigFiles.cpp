@@ -1,0 +1,50 @@
+#include "common/ConfigFiles.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace hm {
+namespace {
+
+constexpr std::string_view kProgramFolder = "harmonimeter";
+
+bool Absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string Join(std::string_view folder, std::string_view fileName) {
+  std::string path(folder);
+  if (path.back() != '/') path += '/';
+  path += kProgramFolder;
+  path += '/';
+  path += fileName;
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::string> ConfigFileCandidates(std::string_view fileName) {
+  std::vector<std::string> candidates;
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (configHome && Absolute(configHome)) {
+    candidates.push_back(Join(configHome, fileName));
+  } else if (home && Absolute(home)) {
+    candidates.push_back(Join(std::string(home) + "/.config", fileName));
+  }
+  const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
+  std::istringstream dirs(configDirs && *configDirs ? configDirs : "/etc/xdg");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (Absolute(dir)) candidates.push_back(Join(dir, fileName));
+  return candidates;
+}
+
+std::optional<std::string> FindConfigFile(std::string_view fileName) {
+  for (const std::string& candidate : ConfigFileCandidates(fileName)) {
+    struct stat status {};
+    if (::lstat(candidate.c_str(), &status) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace hm

@@ -1,0 +1,84 @@
+#pragma once
+// The headless host: no window and no device. Time is virtual (the program runs
+// as fast as the machine allows, deterministically), keys come from the key
+// script, pictures go to PNG files and the sound, optionally, to a WAV file.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/Host.hpp"
+#include "hosts/TerminalConsole.hpp"
+#include "hosts/headless/KeyScript.hpp"
+#include "hosts/headless/ScriptRunner.hpp"
+#include "hosts/headless/VirtualClock.hpp"
+#include "platform/TypeAheadBuffer.hpp"
+
+namespace hm {
+
+struct HeadlessSettings {
+  std::vector<ScriptToken> script;
+  std::string snapDir = ".";           // snap=NAME writes snapDir/NAME.png
+  std::optional<std::string> snapEnd;  // the picture as the program ends
+  std::optional<std::string> wav;      // the sound as a WAV file
+  SoundSettings sound;                 // of the virtual time and of the WAV file
+};
+
+class HeadlessHost final : public Host {
+ public:
+  // console may be given (tests); otherwise the terminal is used. Throws
+  // std::runtime_error when the WAV file cannot be created.
+  explicit HeadlessHost(HeadlessSettings settings, Console* console = nullptr);
+  ~HeadlessHost() override;
+
+  ProgramDevices Devices() override;
+  // Runs the program right here; 1 instead of 0 when an output file could not be written.
+  int Execute(const std::function<int()>& program) override;
+
+  // What the screen shows now (the last picture shown; black before any).
+  const Picture& ShownPicture() const { return screen_.picture; }
+  const Palette& ShownPalette() const { return screen_.palette; }
+  bool InMode9() const { return screen_.inMode9; }
+  VirtualClock& Time() { return *time_; }
+  TypeAheadBuffer& TypeAhead() { return typeAhead_; }
+
+ private:
+  struct ShownScreen final : Screen {
+    bool EnterMode9() override { return inMode9 = true; }
+    void Show(const Picture& shown, const Palette& shownPalette) override {
+      picture = shown;
+      palette = shownPalette;
+    }
+    void ReturnToTextMode() override { inMode9 = false; }
+    Picture picture;
+    Palette palette;
+    bool inMode9 = false;
+  };
+
+  // The keyboard: waits run the key script.
+  class ScriptKeyboard final : public Keyboard {
+   public:
+    explicit ScriptKeyboard(HeadlessHost& host) : host_(host) {}
+    Keystroke WaitKeystroke() override;
+
+   private:
+    HeadlessHost& host_;
+  };
+
+  // --snap-end: the picture as the program ends.
+  void AtProgramEnd(const Picture& picture, const Palette& palette);
+  void WritePicture(const std::string& path, const Picture& picture, const Palette& palette);
+
+  HeadlessSettings settings_;
+  TerminalConsole terminal_;
+  Console* console_;
+  TypeAheadBuffer typeAhead_;
+  std::unique_ptr<VirtualClock> time_;
+  ShownScreen screen_;
+  ScriptKeyboard keyboard_;
+  ScriptRunner runner_;
+  bool outputFailed_ = false;
+};
+
+}  // namespace hm

@@ -1,0 +1,61 @@
+#pragma once
+// Runs the key script at the places where the headless program blocks, by one
+// rule: a key token is pressed only once the program has blocked (waiting for a
+// key, or for the tone output); after a key press the program runs until it
+// blocks again before the next token is taken.
+//   - Blocked on a key with none typed ahead: tokens run until one presses a key.
+//     When the script is used up first, the program is to end as if its window
+//     were closed.
+//   - Blocked on the tone output: key tokens go into the type-ahead (the program
+//     stays blocked, so the next token is taken at once) until the script is used
+//     up or a wait is cut short because the program's wait is over.
+//   - wait=MS lets MS of virtual time pass, across blocks: when the program's wait
+//     for the tone output ends first, the program goes on and the rest of the wait
+//     continues at its next block.
+//   - snap=NAME writes the picture at once.
+// Single-threaded: everything runs on the program's thread, inside its waits.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/TypeAheadBuffer.hpp"
+#include "hosts/headless/KeyScript.hpp"
+#include "hosts/headless/VirtualClock.hpp"
+
+namespace hm {
+
+class ScriptRunner {
+ public:
+  // Writes the picture as now shown under this name.
+  using SnapWriter = std::function<void(const std::string& name)>;
+
+  ScriptRunner(std::vector<ScriptToken> tokens, VirtualClock& time, TypeAheadBuffer& typeAhead,
+               SnapWriter writeSnap);
+
+  // The program waits for a key and none is typed ahead: runs tokens until one
+  // has pressed a key (true), or the script is used up (false).
+  bool WhileWaitingForKey();
+  // The program waits for the tone output until condition holds (it does not
+  // hold now): runs tokens as the rule says; the caller then lets time pass
+  // until the condition holds.
+  void WhileWaitingForSound(const std::function<bool()>& condition);
+
+  bool UsedUp() const { return next_ == tokens_.size() && !waitDeadline_; }
+
+ private:
+  void Press(const Keystroke& key);
+  // Takes the next token and does what it says; true when it pressed a key.
+  bool RunNextToken();
+
+  std::vector<ScriptToken> tokens_;
+  std::size_t next_ = 0;
+  VirtualClock& time_;
+  TypeAheadBuffer& typeAhead_;
+  SnapWriter writeSnap_;
+  std::optional<std::uint64_t> waitDeadline_;  // sample position where the pending wait ends
+};
+
+}  // namespace hm

@@ -1,0 +1,73 @@
+#include "hosts/headless/VirtualClock.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace hm {
+
+VirtualClock::VirtualClock(const VirtualClockOptions& options)
+    : engine_(options.sound),
+      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate) {
+  if (options.wavPath) wav_ = std::make_unique<WavWriter>(*options.wavPath, options.sound.sampleRate);
+}
+
+VirtualClock::~VirtualClock() { Finish(); }
+
+bool VirtualClock::Finish() {
+  if (!wav_) return true;
+  if (!finished_) {
+    // The engine hands out its samples kLookaheadSamples behind event time: render
+    // that much more so the file holds the sound up to the end of the program.
+    finished_ = true;
+    Advance(SoundEngine::kLookaheadSamples);
+  }
+  return wav_->Finish();
+}
+
+void VirtualClock::Advance(std::uint64_t frames) {
+  while (frames > 0) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
+    engine_.Render(wav_ ? scratch_.data() : nullptr, count);
+    if (wav_) WriteAligned(count);
+    frames -= count;
+  }
+}
+
+void VirtualClock::WriteAligned(std::size_t count) {
+  // The first kLookaheadSamples samples come before the program's start in event
+  // time; leaving them out puts every level change of the file at the sample of
+  // virtual time it happened at (a note's first edge on its tick's own sample).
+  const std::size_t skip = std::min<std::size_t>(count, leadInToSkip_);
+  leadInToSkip_ -= skip;
+  wav_->Write(scratch_.data() + skip, count - skip);
+}
+
+bool VirtualClock::RunUntil(const std::function<bool()>& condition, std::uint64_t deadlineSample) {
+  if (holdDepth_ > 0) throw std::logic_error("virtual time cannot pass while the tick is held off");
+  if (condition()) return true;
+  while (NowSamples() < deadlineSample) {
+    const std::uint64_t untilTick = engine_.FramesUntilNextTick();
+    const std::uint64_t left = deadlineSample - NowSamples();
+    if (untilTick == 0 || untilTick > left) {
+      Advance(left);  // no tick before the deadline
+      break;
+    }
+    Advance(untilTick);  // runs exactly one tick, at the end of these frames
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+void VirtualClock::WaitUntil(const std::function<bool()>& condition) {
+  if (condition()) return;
+  if (holdDepth_ > 0) throw std::logic_error("a wait with the tick held off would never end");
+  if (beforeWait_) beforeWait_(condition);
+  const std::uint64_t limit = NowSamples() + waitLimitSamples_;
+  while (!condition()) {
+    if (!engine_.FastTicksRunning()) throw std::logic_error("a wait for the tone output with no ticks running would never end");
+    if (NowSamples() >= limit) throw std::logic_error("a wait for the tone output did not end within the wait limit");
+    Advance(engine_.FramesUntilNextTick());
+  }
+}
+
+}  // namespace hm

@@ -1,0 +1,86 @@
+#pragma once
+// The headless host's clock: virtual time, counted in samples and advanced
+// only when the program waits for the tone output (or the host lets time pass),
+// as fast as the machine allows and the same on every run. No host clock.
+// Everything that passes is rendered by the shared sound engine and, when a
+// file is given, written to a WAV (silence included) from construction to Finish.
+//
+// Single-threaded: the program, the host's hooks and the ticks all run on the
+// calling thread; a tick runs only inside WaitUntil or RunUntil.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/TickClock.hpp"
+#include "sound/SoundEngine.hpp"
+#include "hosts/headless/WavWriter.hpp"
+
+namespace hm {
+
+struct VirtualClockOptions {
+  SoundSettings sound;                 // --rate, --volume
+  std::optional<std::string> wavPath;  // --wav; none: the sound is rendered and dropped
+  // A wait that has run this long without its condition coming true is a fault
+  // of the program (std::logic_error), not something to sit out.
+  std::uint32_t waitLimitSeconds = 3600;
+};
+
+class VirtualClock final : public TickClock {
+ public:
+  using BeforeWait = std::function<void(const std::function<bool()>& condition)>;
+
+  // Throws std::runtime_error when the WAV file cannot be created.
+  explicit VirtualClock(const VirtualClockOptions& options = {});
+  ~VirtualClock() override;
+
+  // Nests; a tick never runs while held.
+  void HoldOffTick() override { ++holdDepth_; }
+  void AllowTick() override { --holdDepth_; }
+
+  // Returns at once if condition() holds. Otherwise runs the before-wait hook
+  // (which may feed keys, take snapshots and let time pass with RunUntil), and
+  // then, while the condition does not hold, runs ticks, testing it after each.
+  // Throws std::logic_error when the wait could never end: the tick is held
+  // off, no fast ticks run, or the wait limit has passed.
+  void WaitUntil(const std::function<bool()>& condition) override;
+
+  // Lets virtual time pass until condition() holds (true; tested at once and
+  // after every tick) or NowSamples() reaches deadlineSample (false). Without
+  // fast ticks it simply renders up to the deadline.
+  bool RunUntil(const std::function<bool()>& condition, std::uint64_t deadlineSample);
+
+  void SetBeforeWait(BeforeWait hook) { beforeWait_ = std::move(hook); }
+
+  // Samples of virtual time since construction (the WAV's length so far).
+  std::uint64_t NowSamples() const { return engine_.RenderedSamples(); }
+  std::uint32_t SampleRate() const { return engine_.SampleRate(); }
+  // ms of virtual time in samples, truncated.
+  std::uint64_t SamplesFromMilliseconds(std::uint64_t ms) const { return ms * SampleRate() / 1000; }
+  // Fast ticks run since construction.
+  std::uint64_t TickCount() const { return engine_.TickCount(); }
+  // The engine this clock renders: the program's tone device.
+  SoundEngine& Engine() { return engine_; }
+
+  // Completes the WAV file (its header sizes); later calls do nothing. False
+  // when writing it failed.
+  bool Finish();
+
+ private:
+  void Advance(std::uint64_t frames);
+  void WriteAligned(std::size_t count);
+
+  SoundEngine engine_;
+  std::unique_ptr<WavWriter> wav_;
+  std::uint64_t waitLimitSamples_;
+  int holdDepth_ = 0;
+  BeforeWait beforeWait_;
+  std::size_t leadInToSkip_ = SoundEngine::kLookaheadSamples;
+  bool finished_ = false;
+  std::array<std::int16_t, BandLimitedSteps::kMaxEmit> scratch_{};
+};
+
+}  // namespace hm

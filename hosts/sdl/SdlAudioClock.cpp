@@ -1,0 +1,177 @@
+#include "hosts/sdl/SdlAudioClock.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/RunTimeError.hpp"
+#include "common/ProgramMessage.hpp"
+
+namespace hm {
+namespace {
+
+constexpr std::chrono::milliseconds kTimerChunk{5};
+constexpr std::size_t kTimerScratchFrames = 1024;
+
+void AudioCallback(void* user, Uint8* stream, int bytes) {
+  static_cast<SdlAudioClock*>(user)->RenderForDevice(reinterpret_cast<std::int16_t*>(stream),
+                                                         static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+void Warn(const char* why) {
+  std::fprintf(stderr, "%s\n", ProgramMessage(std::string("no audio device (") + why + "); the sound is off, notes keep their timing").c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudioClock> OpenSdlAudio(const AudioOptions& options) {
+  std::unique_ptr<SdlAudioClock> clock(new SdlAudioClock(options));
+  if (!options.silent) clock->OpenDevice();
+  if (!clock->engine_) {
+    clock->engine_ = std::make_unique<SoundEngine>(options.sound);
+    clock->StartTimer();
+  }
+  return clock;
+}
+
+SdlAudioClock::SdlAudioClock(const AudioOptions& options) : options_(options) {}
+
+void SdlAudioClock::OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Warn(SDL_GetError());
+  audioSubsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(options_.sound.sampleRate);
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = std::min<std::uint16_t>(options_.bufferFrames, 512);
+  want.callback = AudioCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // Format and channels are converted by SDL if the device differs; the rate
+  // is taken as the device gives it.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) return Warn(SDL_GetError());
+  SoundSettings granted = options_.sound;
+  granted.sampleRate = static_cast<std::uint32_t>(have.freq);
+  engine_ = std::make_unique<SoundEngine>(granted);
+  device_ = device;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudioClock::StartTimer() {
+  timerScratch_.assign(kTimerScratchFrames, 0);
+  timer_ = std::thread([this] { TimerLoop(); });
+}
+
+SdlAudioClock::~SdlAudioClock() {
+  stopTimer_ = true;
+  if (timer_.joinable()) timer_.join();
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+  if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioClock::Lock() {
+  mutex_.lock();
+  holder_.store(std::this_thread::get_id());
+  holdDepth_ = 1;
+}
+
+void SdlAudioClock::Unlock() {
+  holdDepth_ = 0;
+  holder_.store(std::thread::id{});
+  mutex_.unlock();
+}
+
+void SdlAudioClock::HoldOffTick() {
+  if (holder_.load() == std::this_thread::get_id()) {
+    ++holdDepth_;
+    return;
+  }
+  Lock();
+}
+
+void SdlAudioClock::AllowTick() {
+  if (holdDepth_ > 1) {
+    --holdDepth_;
+    return;
+  }
+  Unlock();
+}
+
+void SdlAudioClock::WaitUntil(const std::function<bool()>& condition) {
+  if (holder_.load() == std::this_thread::get_id())
+    throw std::logic_error("a wait with the tick held off would never end");
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (closed_) throw ProgramClosed();
+    holder_.store(std::this_thread::get_id());  // the condition is tested under the hold
+    holdDepth_ = 1;
+    bool done = false;
+    try {
+      done = condition();
+    } catch (...) {
+      holdDepth_ = 0;
+      holder_.store(std::thread::id{});
+      throw;
+    }
+    holdDepth_ = 0;
+    holder_.store(std::thread::id{});
+    if (done) return;
+    wake_.wait(lock);
+  }
+}
+
+void SdlAudioClock::RequestClose() {
+  HoldOffTick();
+  closed_ = true;
+  engine_->Silence();
+  AllowTick();
+  wake_.notify_all();
+}
+
+void SdlAudioClock::SetVolume(int volume) {
+  HoldOffTick();
+  engine_->SetVolume(volume);
+  AllowTick();
+}
+
+std::uint64_t SdlAudioClock::TickCount() {
+  HoldOffTick();
+  const std::uint64_t count = engine_->TickCount();
+  AllowTick();
+  return count;
+}
+
+void SdlAudioClock::Render(std::int16_t* out, std::size_t frames) {
+  Lock();
+  const std::uint64_t before = engine_->TickCount();
+  engine_->Render(out, frames);
+  const bool ticked = engine_->TickCount() != before;
+  Unlock();
+  if (ticked) wake_.notify_all();  // never blocks
+}
+
+void SdlAudioClock::RenderForDevice(std::int16_t* out, std::size_t frames) { Render(out, frames); }
+
+void SdlAudioClock::TimerLoop() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const std::uint64_t rate = engine_->SampleRate();
+  std::uint64_t rendered = 0;
+  for (Clock::time_point deadline = start + kTimerChunk; !stopTimer_; deadline += kTimerChunk) {
+    std::this_thread::sleep_until(deadline);
+    // Samples due by now, from the start on absolute time (late wake-ups catch up).
+    const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    const std::uint64_t due = ns / 1'000'000'000 * rate + ns % 1'000'000'000 * rate / 1'000'000'000;
+    while (rendered < due && !stopTimer_) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(due - rendered, timerScratch_.size()));
+      Render(timerScratch_.data(), count);
+      rendered += count;
+    }
+  }
+}
+
+}  // namespace hm

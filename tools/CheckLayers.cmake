@@ -1,0 +1,94 @@
+# Fails when a source file includes a header of a higher layer, or of another
+# folder of its own layer, or a third-party header its layer does not link.
+# Run by the build (cmake -DSOURCE_DIR=... -DSTAMP=... -P CheckLayers.cmake)
+# before anything is compiled; tests/, bench/ and fuzz/ may include any layer.
+#
+# Ranks, from the ground up. A file may include its own folder and folders of
+# a lower rank only; folders of one rank never include each other.
+set(HM_LAYER_RANKS
+  common 0
+  platform 1
+  display 2  sound 2
+  input 3
+  lifecycle 4
+  app 5
+  hosts 6
+  hosts/headless 7  hosts/sdl 7  hosts/browser 7
+  cli 8)
+# Third-party headers and the only folder that may include each.
+set(HM_THIRD_PARTY
+  "SDL" hosts/sdl
+  "png.h" hosts/headless
+  "CLI/" cli)
+
+function(hm_rank folder out)
+  set(rank "")
+  list(LENGTH HM_LAYER_RANKS count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET HM_LAYER_RANKS ${i} name)
+    if(name STREQUAL folder)
+      math(EXPR j "${i} + 1")
+      list(GET HM_LAYER_RANKS ${j} rank)
+    endif()
+  endforeach()
+  set(${out} "${rank}" PARENT_SCOPE)
+endfunction()
+
+# The layer folder of a path relative to the source root: hosts/sdl/X.cpp ->
+# hosts/sdl, display/X.cpp -> display; "" when not in a layer.
+function(hm_folder path out)
+  get_filename_component(folder "${path}" DIRECTORY)
+  hm_rank("${folder}" rank)
+  if(rank STREQUAL "")
+    set(folder "")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
+  "${SOURCE_DIR}/common/*.?pp" "${SOURCE_DIR}/platform/*.?pp" "${SOURCE_DIR}/display/*.?pp"
+  "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp"
+  "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
+foreach(source ${sources})
+  hm_folder("${source}" folder)
+  if(folder STREQUAL "")
+    list(APPEND faults "${source}: not in a layer folder")
+    continue()
+  endif()
+  hm_rank("${folder}" rank)
+  file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line ${includes})
+    if(line MATCHES "\"([^\"]+)\"")
+      set(target "${CMAKE_MATCH_1}")
+      hm_folder("${target}" targetFolder)
+      if(targetFolder STREQUAL "" OR targetFolder STREQUAL folder)
+        continue()
+      endif()
+      hm_rank("${targetFolder}" targetRank)
+      if(NOT targetRank LESS rank)
+        list(APPEND faults "${source}: includes ${target}, but ${folder} (layer ${rank}) may not include ${targetFolder} (layer ${targetRank}): only its own folder and lower layers")
+      endif()
+    elseif(line MATCHES "<([^>]+)>")
+      set(target "${CMAKE_MATCH_1}")
+      list(LENGTH HM_THIRD_PARTY count)
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE 0 ${last} 2)
+        list(GET HM_THIRD_PARTY ${i} prefix)
+        math(EXPR j "${i} + 1")
+        list(GET HM_THIRD_PARTY ${j} owner)
+        string(FIND "${target}" "${prefix}" at)
+        if(at EQUAL 0 AND NOT folder STREQUAL owner)
+          list(APPEND faults "${source}: includes <${target}>, which only ${owner} may use")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Layering broken:\n  ${text}")
+endif()
+file(WRITE "${STAMP}" "layers checked\n")
