@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hosts/headless/VirtualClock.hpp"
+#include "hosts/VirtualClock.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/SoundEngine.hpp"
 #include "sound/ToneOutput.hpp"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "hosts/headless/KeyScript.hpp"
+#include "hosts/KeyScript.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);

@@ -1,9 +1,11 @@
 #pragma once
 // A host: the platform the program runs on. It realises the narrow interfaces
 // (screen, keyboard, tick clock, console), owns the sound engine its clock
-// renders, and runs the program the way it needs it run. Two hosts implement
-// it: the SDL host (a window, real audio and keys) and the headless host
-// (virtual time, scripted keys, PNG snapshots).
+// renders, and runs the program the way it needs it run. Three hosts implement
+// it: the SDL host (a window, real audio and keys), the headless host (virtual
+// time, scripted keys, PNG snapshots) and the browser host (a canvas, the page's
+// keys, Web Audio). The key script and virtual time beside this file serve the
+// headless host and the page's test hook alike.
 
 #include <functional>
 

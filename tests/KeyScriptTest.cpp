@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/KeyScript.hpp"
+#include "hosts/KeyScript.hpp"
 
 namespace hm {
 namespace {

@@ -1,5 +1,5 @@
 // Virtual time: waits that run ticks, deadlines, the hook, the WAV file.
-#include "hosts/headless/VirtualClock.hpp"
+#include "hosts/VirtualClock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ fi
 
 # emscripten's optimizer needs Debian's acorn, which this path finds whatever node is installed.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S web -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" >/dev/null
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" >/dev/null
 cmake --build "$build" -j 6
 
 site="$build/site"

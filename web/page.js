@@ -8,11 +8,10 @@
   const kWidth = 640;
   const kHeight = 350;
   const kBorderShare = 25;           // the picture takes 24/25 of the 4:3 area, the border the rest
-  const kSampleRate = 48000;         // of the sound, as the headless host's default
   const kAudioFrames = 1024;         // a ScriptProcessorNode buffer: 21 ms at 48 kHz
   const kTimerMs = 5;                // the silent clock's period before the sound is started
   const kMaxRenderFrames = 4096;     // the most one render call hands out
-  const kRecordLimit = kSampleRate * 300;  // samples() keeps the first five minutes
+  const kRecordSeconds = 300;        // samples() keeps the first five minutes
 
   const canvas = document.getElementById('screen');
   const terminal = document.getElementById('terminal');
@@ -22,6 +21,7 @@
   const loadStart = performance.now();
 
   let module = null;
+  let sampleRate = 48000;            // the program's (hm_sample_rate), as the headless host's default
   let pictureDirty = false;
   let frameRequested = false;
   const picture = new Uint8Array(kWidth * kHeight);
@@ -189,8 +189,9 @@
 
   // ---- Sound ----------------------------------------------------------------------
   function record(at, frames) {
-    if (recording.length >= kRecordLimit) return;
-    const count = Math.min(frames, kRecordLimit - recording.length);
+    const limit = sampleRate * kRecordSeconds;
+    if (recording.length >= limit) return;
+    const count = Math.min(frames, limit - recording.length);
     recording.chunks.push(module.HEAP16.slice(at >> 1, (at >> 1) + count));
     recording.length += count;
   }
@@ -209,7 +210,7 @@
     silentClock.start = performance.now();
     silentClock.rendered = 0;
     silentClock.timer = setInterval(() => {
-      const due = Math.floor((performance.now() - silentClock.start) * kSampleRate / 1000);
+      const due = Math.floor((performance.now() - silentClock.start) * sampleRate / 1000);
       while (silentClock.rendered < due) {
         const frames = Math.min(kMaxRenderFrames, due - silentClock.rendered);
         render(frames);
@@ -231,7 +232,7 @@
     soundButton.hidden = true;
     statusLine.textContent = '';
     try {
-      audioContext = new AudioContext({ sampleRate: kSampleRate, latencyHint: 'interactive' });
+      audioContext = new AudioContext({ sampleRate: sampleRate, latencyHint: 'interactive' });
     } catch (error) {
       console.warn(`harmonimeter: no sound (${error.message}); notes keep their timing`);
       api.audio = 'unavailable';
@@ -308,7 +309,8 @@
     withString(settingPairs(), (pairs) => module._hm_configure(pairs));
     statusLine.textContent = 'Press a key to start the sound';
     startSilentClock();
-    const running = module.ccall('hm_run', 'number', ['number'], [kSampleRate], { async: true });
+    sampleRate = module._hm_sample_rate();
+    const running = module.ccall('hm_run', 'number', [], [], { async: true });
     resolveReady();
     const status = await running;
     stopSilentClock();

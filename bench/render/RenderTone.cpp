@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/SoundEngine.hpp"
-#include "hosts/headless/WavWriter.hpp"
+#include "hosts/WavWriter.hpp"
 
 namespace {
 

@@ -1,35 +1,28 @@
 #include "hosts/browser/KeyScriptRun.hpp"
 
 #include <cstdio>
-#include <memory>
 
+#include "common/RunTimeError.hpp"
+#include "hosts/Host.hpp"
+#include "hosts/KeyScript.hpp"
+#include "hosts/ScriptRunner.hpp"
+#include "hosts/VirtualClock.hpp"
 #include "hosts/browser/BrowserHost.hpp"
-#include "lifecycle/RunTimeError.hpp"
-#include "platform/headless/KeyScript.hpp"
-#include "platform/headless/ScriptRunner.hpp"
-#include "platform/headless/VirtualTimeBase.hpp"
+#include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {
 namespace {
 
-// The headless host's behaviour without its files: virtual time, scripted keys,
-// pictures kept only in memory, text dropped.
+// The headless host's behaviour without its picture files: virtual time,
+// scripted keys, the sound into a WAV file, text dropped.
 class ScriptHost final : public Host {
  public:
-  ScriptHost(std::vector<ScriptToken> script, const VirtualTimeOptions& options)
+  ScriptHost(std::vector<ScriptToken> script, const VirtualClockOptions& options)
       : time_(options), keyboard_(*this), runner_(std::move(script), time_, typeAhead_, [](const std::string&) {}) {
-    time_.SetBeforeWait([this](const std::function<bool()>& condition) {
-      beforeBlock_();
-      runner_.WhileWaitingForSound(condition);
-    });
+    time_.SetBeforeWait([this](const std::function<bool()>& condition) { runner_.WhileWaitingForSound(condition); });
   }
 
-  Screen& GetScreen() override { return screen_; }
-  Keyboard& GetKeyboard() override { return keyboard_; }
-  TimeBase& GetTimeBase() override { return time_; }
-  Console& GetConsole() override { return console_; }
-  void SetBeforeBlock(std::function<void()> hook) override { beforeBlock_.Set(std::move(hook)); }
-  void AtProgramEnd(const Picture&, const Palette&) override {}
+  ProgramDevices Devices() override { return ProgramDevices{screen_, keyboard_, time_, time_.Engine(), console_, {}}; }
   int Execute(const std::function<int()>& program) override {
     const int status = program();
     time_.Finish();
@@ -37,7 +30,7 @@ class ScriptHost final : public Host {
   }
 
  private:
-  struct MemoryScreen final : Screen {
+  struct UnseenScreen final : Screen {
     bool EnterMode9() override { return true; }
     void Show(const Picture&, const Palette&) override {}
     void ReturnToTextMode() override {}
@@ -48,11 +41,12 @@ class ScriptHost final : public Host {
     bool ErrorsShowWithText() const override { return false; }
     void Finish() override {}
   };
+  // As the headless host's: a wait runs the script until it presses a key; a
+  // script used up ends the program as if its window were closed.
   class ScriptKeyboard final : public Keyboard {
    public:
     explicit ScriptKeyboard(ScriptHost& host) : host_(host) {}
     Keystroke WaitKeystroke() override {
-      host_.beforeBlock_();
       if (const auto key = host_.typeAhead_.TryTake()) return *key;
       if (host_.runner_.WhileWaitingForKey()) {
         if (const auto key = host_.typeAhead_.TryTake()) return *key;
@@ -64,37 +58,36 @@ class ScriptHost final : public Host {
     ScriptHost& host_;
   };
 
-  BeforeBlock beforeBlock_;
   TypeAheadBuffer typeAhead_;
-  VirtualTimeBase time_;
-  MemoryScreen screen_;
+  VirtualClock time_;
+  UnseenScreen screen_;
   SilentConsole console_;
   ScriptKeyboard keyboard_;
   ScriptRunner runner_;
 };
 
-// The samples of a 16-bit mono WAV file with a 44-byte header.
-std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
-  std::vector<std::int16_t> samples;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return samples;
+// The samples of a 16-bit mono WAV file with a 44-byte header; the file is removed.
+std::vector<std::int16_t> TakeWavSamples(const std::string& path) {
   constexpr long kHeaderBytes = 44;
-  std::fseek(file, 0, SEEK_END);
-  const long bytes = std::ftell(file);
-  if (bytes > kHeaderBytes) {
-    samples.resize(static_cast<std::size_t>(bytes - kHeaderBytes) / 2);
-    std::fseek(file, kHeaderBytes, SEEK_SET);
-    samples.resize(std::fread(samples.data(), 2, samples.size(), file));
+  std::vector<std::int16_t> samples;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fseek(file, 0, SEEK_END);
+    const long bytes = std::ftell(file);
+    if (bytes > kHeaderBytes) {
+      samples.resize(static_cast<std::size_t>(bytes - kHeaderBytes) / 2);
+      std::fseek(file, kHeaderBytes, SEEK_SET);
+      samples.resize(std::fread(samples.data(), 2, samples.size(), file));
+    }
+    std::fclose(file);
   }
-  std::fclose(file);
   std::remove(path.c_str());
   return samples;
 }
 
 }  // namespace
 
-KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const std::string& wavPath,
-                             int volume) {
+KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound,
+                             const std::string& wavPath) {
   KeyScriptResult result;
   std::vector<ScriptToken> tokens;
   try {
@@ -105,13 +98,13 @@ KeyScriptResult RunKeyScript(std::string_view script, const Application& applica
   }
   result.scriptValid = true;
   {
-    ScriptHost host(std::move(tokens), VirtualTimeOptions{48000, wavPath, volume});
+    ScriptHost host(std::move(tokens), VirtualClockOptions{sound, wavPath});
     result.exitStatus = host.Execute([&] {
-      Program program(host);
+      Program program(host.Devices());
       return program.Run(application, StartUpFacts{kPageSystemVersion});
     });
-  }
-  result.samples = ReadWavSamples(wavPath);
+  }  // the clock completes the file
+  result.samples = TakeWavSamples(wavPath);
   return result;
 }
 

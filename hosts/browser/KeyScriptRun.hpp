@@ -1,8 +1,9 @@
 #pragma once
-// The page's test hook: the tuner run on a headless key script in virtual time,
-// inside the page, by the headless host's own clock and script runner. It gives
-// the samples the headless host writes to its WAV file for the same script, so a
-// test can hold the page's sound against the desktop's, sample for sample.
+// The page's test hook: an application run on a headless key script in virtual
+// time inside the page, by the headless host's own clock and script runner
+// (hosts/VirtualClock, hosts/ScriptRunner). It gives the samples the headless
+// host writes to its WAV file for the same script, so a test can hold the
+// page's sound against the desktop's, sample for sample.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "lifecycle/Program.hpp"
+#include "sound/SoundEngine.hpp"
 
 namespace hm {
 
@@ -17,12 +19,13 @@ struct KeyScriptResult {
   bool scriptValid = false;
   std::string error;                  // why the script cannot run
   int exitStatus = 0;
-  std::vector<std::int16_t> samples;  // the whole run, at 48,000 samples a second
+  std::vector<std::int16_t> samples;  // the whole run, as the WAV file has it
 };
 
-// Runs application on the key script (see platform/headless/KeyScript.hpp); snap
-// tokens are accepted and write nothing. wavPath is a scratch file for the sound.
-KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const std::string& wavPath,
-                             int volume);
+// Runs application on the key script (see hosts/KeyScript.hpp); snap tokens are
+// accepted and write nothing. wavPath is a scratch file (in the page's memory)
+// for the sound.
+KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound,
+                             const std::string& wavPath);
 
 }  // namespace hm

@@ -1,31 +1,86 @@
 #include "hosts/browser/PageSettings.hpp"
 
 #include <array>
-#include <charconv>
-#include <optional>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Tuning.hpp"
 
 namespace hm {
 namespace {
 
-std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return std::nullopt;
+// A decimal number and nothing else. (strtod: the browser build's C++ library
+// has no from_chars for reals; the page's locale is always "C".)
+std::optional<double> Number(std::string_view text) {
+  const std::string copy(text);
+  if (copy.empty() || std::isspace(static_cast<unsigned char>(copy.front()))) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
+// Applies value to settings; the fault's text, or empty.
+using Apply = std::string (*)(std::string_view value, PageSettings& settings);
+
 struct Setting {
   std::string_view name;
-  std::string_view wanted;  // for the warning about a bad value
-  bool (*apply)(std::string_view value, PageSettings& settings);
+  Apply apply;
 };
 
-constexpr std::array<Setting, 1> kSettings = {{
-    {"volume", "a whole number 0-100",
-     [](std::string_view value, PageSettings& settings) {
-       const auto volume = WholeNumber(value, 0, 100);
-       if (volume) settings.volume = *volume;
-       return volume.has_value();
+std::string Quoted(std::string_view value) {
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted.push_back('"');
+  quoted.append(value);
+  quoted.push_back('"');
+  return quoted;
+}
+
+constexpr std::array<Setting, 5> kSettings = {{
+    {"pitch",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       if (value != "original" && value != "equal") return Quoted(value) + " is not original or equal";
+       settings.pitch = std::string(value);
+       return {};
+     }},
+    {"a4",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       const auto hz = Number(value);
+       if (!hz) return Quoted(value) + " is not a number of Hz";
+       if (!(*hz >= kLowestA4 && *hz <= kHighestA4)) return "A4 must be from 390 to 500 Hz";
+       settings.a4 = *hz;
+       return {};
+     }},
+    {"tuning",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       try {
+         ParseTuning(value);
+       } catch (const TuningError& error) {
+         return error.what();
+       }
+       settings.tuning = std::string(value);
+       return {};
+     }},
+    {"hold",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       if (value.empty() || value == "true" || value == "1") {
+         settings.hold = true;
+       } else if (value == "false" || value == "0") {
+         settings.hold = false;
+       } else {
+         return Quoted(value) + " is not true or false";
+       }
+       return {};
+     }},
+    {"volume",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       const auto volume = Number(value);
+       if (!volume || *volume != static_cast<int>(*volume) || *volume < 0 || *volume > 100)
+         return Quoted(value) + " is not a whole number from 0 to 100";
+       settings.volume = static_cast<int>(*volume);
+       return {};
      }},
 }};
 
@@ -45,13 +100,24 @@ ParsedPageSettings ParsePageSettings(std::string_view pairs) {
     for (const Setting& known : kSettings)
       if (known.name == name) setting = &known;
     if (!setting) {
-      parsed.warnings.push_back("setting \"" + std::string(name) + "\" is not one of this program's; ignored");
-    } else if (!setting->apply(value, parsed.settings)) {
-      parsed.warnings.push_back("setting \"" + std::string(name) + "\" wants " + std::string(setting->wanted) +
-                                ", not \"" + std::string(value) + "\"; ignored");
+      parsed.warnings.push_back("setting " + Quoted(name) + " is not one of this program's; ignored");
+    } else if (const std::string fault = setting->apply(value, parsed.settings); !fault.empty()) {
+      parsed.warnings.push_back("setting " + Quoted(name) + ": " + fault + "; ignored");
     }
   }
   return parsed;
+}
+
+PitchTable ChosenPitchTable(const PageSettings& settings) {
+  const bool equal = settings.pitch ? *settings.pitch == "equal" : settings.a4.has_value();
+  return equal ? PitchTable::Equal(settings.a4.value_or(kStandardA4)) : PitchTable::Original();
+}
+
+TunerSettings ChosenTunerSettings(const PageSettings& settings) {
+  TunerSettings tuner;
+  tuner.tuning = ParseTuning(settings.tuning);  // checked when it was set
+  tuner.hold = settings.hold;
+  return tuner;
 }
 
 }  // namespace hm

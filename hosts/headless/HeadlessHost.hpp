@@ -10,9 +10,9 @@
 
 #include "hosts/Host.hpp"
 #include "hosts/TerminalConsole.hpp"
-#include "hosts/headless/KeyScript.hpp"
-#include "hosts/headless/ScriptRunner.hpp"
-#include "hosts/headless/VirtualClock.hpp"
+#include "hosts/KeyScript.hpp"
+#include "hosts/ScriptRunner.hpp"
+#include "hosts/VirtualClock.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {

@@ -224,12 +224,27 @@ describe('the page', () => {
     }
   });
 
-  test('warns about settings it does not know and keeps running', async () => {
-    const { page, problems } = await openPage('?volume=40&tuning=drop-d');
+  test('takes the settings of its query string as the command line takes them', async () => {
+    const expected = await runHeadless(binary, '2,snap=shown', ['--tuning', 'drop-d']);
+    const { page, problems } = await openPage('?tuning=drop-d&colour=green');
     try {
-      assert.ok(problems.some((p) => p.includes('"tuning"')), `warnings: ${problems}`);
-      assert.ok(!problems.some((p) => p.includes('"volume"')), `warnings: ${problems}`);
-      assert.equal(await page.evaluate(() => window.harmonimeter.status), null);
+      await startSound(page);
+      await press(page, '2');
+      assertSamePicture(await shownPicture(page), expected.snaps.shown, 'the drop-D tuning screen');
+      const warnings = problems.filter((p) => !p.includes('ScriptProcessorNode'));
+      assert.deepEqual(warnings, ['harmonimeter: setting "colour" is not one of this program\'s; ignored']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('plays in equal temperament at the A4 its query string gives', async () => {
+    const expected = await runHeadless(binary, '2,1,7,3', ['--pitch', 'equal', '--a4', '442']);
+    const { page } = await openPage('?pitch=equal&a4=442');
+    try {
+      const samples = await page.evaluate(() => Array.from(window.harmonimeter.renderKeys('2,1,7,3')));
+      assert.equal(samples.length, expected.samples.length);
+      assert.equal(samples.findIndex((s, i) => s !== expected.samples[i]), -1);
     } finally {
       await page.close();
     }

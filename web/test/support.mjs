@@ -11,12 +11,13 @@ import { inflateSync } from 'node:zlib';
 
 // ---- The native program -----------------------------------------------------------
 
-// Runs the native program headless on a key script; resolves with its exit
-// status, the snapshots (name -> decoded PNG), the end picture and the WAV samples.
-export function runHeadless(binary, keys) {
+// Runs the native program headless on a key script (with options, and no
+// settings file of the user's); resolves with its exit status, the snapshots
+// (name -> decoded PNG), the end picture and the WAV samples.
+export function runHeadless(binary, keys, options = []) {
   const folder = mkdtempSync(join(tmpdir(), 'hm-page-test-'));
-  const args = ['--headless', '--keys', keys, '--snap-dir', folder, '--snap-end', join(folder, 'end.png'),
-                '--wav', join(folder, 'sound.wav')];
+  const args = ['--headless', '--no-settings', ...options, '--keys', keys, '--snap-dir', folder,
+                '--snap-end', join(folder, 'end.png'), '--wav', join(folder, 'sound.wav')];
   return new Promise((resolve, reject) => {
     execFile(binary, args, { timeout: 60_000 }, (error, stdout, stderr) => {
       if (error && typeof error.code !== 'number') {

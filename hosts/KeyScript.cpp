@@ -1,4 +1,4 @@
-#include "hosts/headless/KeyScript.hpp"
+#include "hosts/KeyScript.hpp"
 
 #include <algorithm>
 #include <array>

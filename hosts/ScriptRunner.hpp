@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/TypeAheadBuffer.hpp"
-#include "hosts/headless/KeyScript.hpp"
-#include "hosts/headless/VirtualClock.hpp"
+#include "hosts/KeyScript.hpp"
+#include "hosts/VirtualClock.hpp"
 
 namespace hm {
 

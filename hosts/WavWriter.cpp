@@ -1,4 +1,4 @@
-#include "hosts/headless/WavWriter.hpp"
+#include "hosts/WavWriter.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "hosts/headless/ScriptRunner.hpp"
+#include "hosts/ScriptRunner.hpp"
 
 namespace hm {
 

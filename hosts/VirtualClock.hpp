@@ -1,5 +1,6 @@
 #pragma once
-// The headless host's clock: virtual time, counted in samples and advanced
+// Virtual time, the clock of the headless host and of the page's key-script
+// hook: counted in samples and advanced
 // only when the program waits for the tone output (or the host lets time pass),
 // as fast as the machine allows and the same on every run. No host clock.
 // Everything that passes is rendered by the shared sound engine and, when a
@@ -17,7 +18,7 @@
 
 #include "platform/TickClock.hpp"
 #include "sound/SoundEngine.hpp"
-#include "hosts/headless/WavWriter.hpp"
+#include "hosts/WavWriter.hpp"
 
 namespace hm {
 

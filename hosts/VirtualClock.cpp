@@ -1,4 +1,4 @@
-#include "hosts/headless/VirtualClock.hpp"
+#include "hosts/VirtualClock.hpp"
 
 #include <algorithm>
 #include <stdexcept>

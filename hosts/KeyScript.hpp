@@ -1,6 +1,6 @@
 #pragma once
-// The headless host's key script (--keys SCRIPT): tokens separated by commas or
-// blanks, taken in order.
+// The key script (the headless host's --keys SCRIPT, and the page's renderKeys
+// test hook): tokens separated by commas or blanks, taken in order.
 //   a single printable character other than ","  that key ("2", "a", "?"; UTF-8
 //                                                  characters of the display's
 //                                                  character set too)

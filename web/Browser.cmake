@@ -1,0 +1,24 @@
+# The browser build, included by the top CMakeLists.txt under emscripten
+# (tools/web.sh runs it): the browser host over the layers up to hosts/, the
+# entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
+# site/ of the build folder.
+hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
+
+add_executable(harmonimeter web/BrowserMain.cpp)
+target_link_libraries(harmonimeter PRIVATE hm_host_browser)
+set(HM_EXPORTS _hm_configure _hm_sample_rate _hm_run _hm_key_down _hm_render _hm_rendered_int16 _hm_close
+  _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _hm_script_status _malloc _free)
+list(JOIN HM_EXPORTS "," HM_EXPORT_LIST)
+target_link_options(harmonimeter PRIVATE
+  -fexceptions
+  # The program's waits sleep: Asyncify unwinds them to the page's event loop.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE -sEXPORT_NAME=createHarmonimeter -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=${HM_EXPORT_LIST}
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+set_target_properties(harmonimeter PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+foreach(file index.html page.js harmonimeter.css)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/site/${file} COPYONLY)
+endforeach()

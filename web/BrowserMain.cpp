@@ -1,0 +1,125 @@
+// The page's entry points into the program: web/page.js calls these. The host
+// lives from hm_run to the program's end; the audio callback, the page's key
+// events and the test hook call in while the program sleeps in a wait.
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ContactLines.hpp"
+#include "app/TunerApplication.hpp"
+#include "hosts/browser/BrowserHost.hpp"
+#include "hosts/browser/BrowserKeys.hpp"
+#include "hosts/browser/KeyScriptRun.hpp"
+#include "hosts/browser/PageBridge.hpp"
+#include "hosts/browser/PageSettings.hpp"
+
+namespace {
+
+constexpr std::uint32_t kPageSampleRate = 48000;  // the headless host's default, asked of the page's audio
+
+hm::BrowserHost* host = nullptr;             // while the program runs
+hm::PageSettings settings;
+hm::Picture lastPicture;                     // the picture and palette as the program ended
+std::array<std::uint8_t, 17> lastPalette{};
+hm::KeyScriptResult scriptResult;            // the test hook's last run
+
+hm::SoundSettings PageSound() {
+  hm::SoundSettings sound;
+  sound.sampleRate = kPageSampleRate;
+  sound.volume = settings.volume;
+  return sound;
+}
+
+hm::Application PageTuner() {
+  return hm::TunerApplication(hm::DefaultContactLines(), hm::ChosenTunerSettings(settings),
+                              hm::ChosenPitchTable(settings));
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page's settings, "name=value" lines from its query string; a warning in
+// the browser's console for each that cannot be used.
+void hm_configure(const char* pairs) {
+  hm::ParsedPageSettings parsed = hm::ParsePageSettings(pairs);
+  for (const std::string& warning : parsed.warnings) hm::PageWarn("harmonimeter: " + warning);
+  settings = parsed.settings;
+}
+
+// The sample rate the page's audio must run at.
+int hm_sample_rate() { return static_cast<int>(kPageSampleRate); }
+
+// Runs the tuner to its end and returns the exit status. Its waits sleep, so the
+// page calls this asynchronously (its promise resolves with the status).
+int hm_run() {
+  hm::BrowserHost browser(PageSound());
+  host = &browser;
+  const int status = browser.Execute([&] {
+    hm::Program program(browser.Devices());
+    return program.Run(PageTuner(), hm::StartUpFacts{hm::kPageSystemVersion});
+  });
+  lastPicture = browser.ShownPicture();
+  lastPalette = browser.ShownPalette();
+  host = nullptr;
+  return status;
+}
+
+// One keydown event; modifiers: 1 Ctrl, 2 Alt, 4 AltGr, 8 Shift. Returns 0 when
+// it is no key of the program's, 1 when it was pressed, 2 for full screen.
+int hm_key_down(const char* key, const char* code, int modifiers) {
+  const hm::BrowserKeyAction action = hm::TranslateBrowserKey(
+      key, code,
+      hm::BrowserModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0});
+  switch (action.kind) {
+    case hm::BrowserKeyAction::Kind::None: return 0;
+    case hm::BrowserKeyAction::Kind::ToggleFullscreen: return 2;
+    case hm::BrowserKeyAction::Kind::Break:
+      if (host) host->PressBreak();
+      return 1;
+    case hm::BrowserKeyAction::Kind::Press:
+      if (host) host->PressKey(action.key);
+      return 1;
+  }
+  return 0;
+}
+
+// The next frames samples of the sound (at most 4096), as floats; the same
+// samples as 16-bit numbers are at hm_rendered_int16(). Silence once the
+// program has ended.
+const float* hm_render(int frames) {
+  static const std::array<float, hm::BrowserClock::kMaxRenderFrames> silence{};
+  if (!host) return silence.data();
+  host->Clock().Render(static_cast<std::size_t>(std::max(frames, 0)));
+  return host->Clock().Floats();
+}
+const std::int16_t* hm_rendered_int16() {
+  static const std::array<std::int16_t, hm::BrowserClock::kMaxRenderFrames> silence{};
+  return host ? host->Clock().Samples() : silence.data();
+}
+
+// The page is going away: the program ends at its next wait.
+void hm_close() {
+  if (host) host->Close();
+}
+
+// The 640x350 colour numbers as the program last showed them, and the palette
+// (16 entries, then the border; 6-bit colour values).
+const std::uint8_t* hm_picture() { return host ? host->ShownPicture().pixels.data() : lastPicture.pixels.data(); }
+const std::uint8_t* hm_palette() { return host ? host->ShownPalette().data() : lastPalette.data(); }
+
+// The test hook: the tuner on a headless key script in virtual time. Returns the
+// number of samples (at hm_script_samples()), or -1 for a bad script (the
+// reason at hm_script_error()).
+int hm_run_key_script(const char* script) {
+  scriptResult = hm::RunKeyScript(script, PageTuner(), PageSound(), "/tmp/key-script.wav");
+  return scriptResult.scriptValid ? static_cast<int>(scriptResult.samples.size()) : -1;
+}
+const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }
+const char* hm_script_error() { return scriptResult.error.c_str(); }
+int hm_script_status() { return scriptResult.exitStatus; }
+
+}  // extern "C"
