@@ -1,7 +1,6 @@
 #include "app/Tuning.hpp"
 
 #include <cctype>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -61,10 +60,22 @@ OpenNote ParseNote(std::string_view word) {
   return note;
 }
 
+// The words of text, split at blanks (as a stream reads them, without one: a
+// string stream would bring the whole of iostreams into the page).
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == text.size()) return words;
+    const std::size_t start = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    words.emplace_back(text.substr(start, at - start));
+  }
+}
+
 Tuning ParseNotes(std::string name, std::string_view notes) {
-  std::istringstream words{std::string(notes)};
-  std::vector<std::string> list;
-  for (std::string word; words >> word;) list.push_back(word);
+  const std::vector<std::string> list = Words(notes);
   if (list.size() != 6)
     throw TuningError("a tuning is one of " + TuningPresetNames() + ", or six notes low to high such as \"D2 A2 D3 G3 B3 E4\"; \"" +
                       std::string(notes) + "\" has " + std::to_string(list.size()));
