@@ -19,6 +19,7 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
     bool hold;
     int volume;
     std::vector<std::string> warnings;
+    std::vector<std::string> playMacros = {};
   };
   const Case cases[] = {
       {"none", "", {}, {}, "standard", false, 25, {}},
@@ -40,6 +41,7 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
       {"an unknown setting beside a known one", "colour=green\nvolume=10", {}, {}, "standard", false, 10,
        {"setting \"colour\" is not one of this program's; ignored"}},
       {"empty lines", "\n\nvolume=5\n", {}, {}, "standard", false, 5, {}},
+      {"macros to play, in order", "play=T160 C D\nplay=O4 E", {}, {}, "standard", false, 25, {}, {"T160 C D", "O4 E"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,6 +52,7 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
     EXPECT_EQ(parsed.settings.hold, c.hold);
     EXPECT_EQ(parsed.settings.volume, c.volume);
     EXPECT_EQ(parsed.warnings, c.warnings);
+    EXPECT_EQ(parsed.settings.playMacros, c.playMacros);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Commands.hpp"
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
 #include "hosts/browser/BrowserHost.hpp"
@@ -33,7 +34,10 @@ hm::SoundSettings PageSound() {
   return sound;
 }
 
-hm::Application PageTuner() {
+// The tuner, or the play command when the page's settings give macros.
+hm::Application PageApplication() {
+  if (!settings.playMacros.empty())
+    return hm::PlayApplication(hm::PlayCommand{settings.playMacros, false, hm::ChosenPitchTable(settings)});
   return hm::TunerApplication(hm::DefaultContactLines(), hm::ChosenTunerSettings(settings),
                               hm::ChosenPitchTable(settings));
 }
@@ -53,14 +57,15 @@ void hm_configure(const char* pairs) {
 // The sample rate the page's audio must run at.
 int hm_sample_rate() { return static_cast<int>(kPageSampleRate); }
 
-// Runs the tuner to its end and returns the exit status. Its waits sleep, so the
+// Runs the program (the tuner, or the play command) to its end and returns the
+// exit status. Its waits sleep, so the
 // page calls this asynchronously (its promise resolves with the status).
 int hm_run() {
   hm::BrowserHost browser(PageSound());
   host = &browser;
   const int status = browser.Execute([&] {
     hm::Program program(browser.Devices());
-    return program.Run(PageTuner(), hm::StartUpFacts{hm::kPageSystemVersion});
+    return program.Run(PageApplication(), hm::StartUpFacts{hm::kPageSystemVersion});
   });
   lastPicture = browser.ShownPicture();
   lastPalette = browser.ShownPalette();
@@ -111,11 +116,11 @@ void hm_close() {
 const std::uint8_t* hm_picture() { return host ? host->ShownPicture().pixels.data() : lastPicture.pixels.data(); }
 const std::uint8_t* hm_palette() { return host ? host->ShownPalette().data() : lastPalette.data(); }
 
-// The test hook: the tuner on a headless key script in virtual time. Returns the
+// The test hook: the program on a headless key script in virtual time. Returns the
 // number of samples (at hm_script_samples()), or -1 for a bad script (the
 // reason at hm_script_error()).
 int hm_run_key_script(const char* script) {
-  scriptResult = hm::RunKeyScript(script, PageTuner(), PageSound(), "/tmp/key-script.wav");
+  scriptResult = hm::RunKeyScript(script, PageApplication(), PageSound(), "/tmp/key-script.wav");
   return scriptResult.scriptValid ? static_cast<int>(scriptResult.samples.size()) : -1;
 }
 const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }

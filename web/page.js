@@ -227,8 +227,11 @@
   // thread, where the program and its engine are, so the callback renders
   // straight from the engine with no shared memory and no locks.
   let audioContext = null;
+  let soundStarted;
+  const soundStart = new Promise((resolve) => { soundStarted = resolve; });
   function startSound() {
     if (api.audio !== 'locked') return;
+    soundStarted();
     soundButton.hidden = true;
     statusLine.textContent = '';
     try {
@@ -307,9 +310,16 @@
   async function start() {
     module = await createHarmonimeter({ hmPage: hostPage });
     withString(settingPairs(), (pairs) => module._hm_configure(pairs));
-    statusLine.textContent = 'Press a key to start the sound';
-    startSilentClock();
     sampleRate = module._hm_sample_rate();
+    if (new URLSearchParams(location.search).has('play')) {
+      // Music macros to play: they wait for the press that starts the sound.
+      statusLine.textContent = 'Press a key (or Start sound) to play';
+      resolveReady();
+      await soundStart;
+    } else {
+      statusLine.textContent = 'Press a key to start the sound';
+    }
+    startSilentClock();
     const running = module.ccall('hm_run', 'number', [], [], { async: true });
     resolveReady();
     const status = await running;

@@ -38,7 +38,7 @@ std::string Quoted(std::string_view value) {
   return quoted;
 }
 
-constexpr std::array<Setting, 5> kSettings = {{
+constexpr std::array<Setting, 6> kSettings = {{
     {"pitch",
      [](std::string_view value, PageSettings& settings) -> std::string {
        if (value != "original" && value != "equal") return Quoted(value) + " is not original or equal";
@@ -80,6 +80,11 @@ constexpr std::array<Setting, 5> kSettings = {{
        if (!volume || *volume != static_cast<int>(*volume) || *volume < 0 || *volume > 100)
          return Quoted(value) + " is not a whole number from 0 to 100";
        settings.volume = static_cast<int>(*volume);
+       return {};
+     }},
+    {"play",
+     [](std::string_view value, PageSettings& settings) -> std::string {
+       settings.playMacros.emplace_back(value);  // checked as it plays, as on the command line
        return {};
      }},
 }};

@@ -10,6 +10,8 @@
 //   hold     a string's note sounds until the next key: true | false | 1 | 0
 //            (a bare "hold" is true)
 //   volume   0-100
+//   play     a music macro string: the page plays these (one PlayMacro call each,
+//            in order, as the play command does) instead of running the tuner
 
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@ struct PageSettings {
   std::string tuning = "standard";
   bool hold = false;
   int volume = 25;
+  std::vector<std::string> playMacros;
 };
 
 struct ParsedPageSettings {

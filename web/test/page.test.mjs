@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { chromiumArguments, decodePng, findChromium, measureNote, runHeadless, serveFolder } from './support.mjs';
+import { chromiumArguments, decodePng, findChromium, measureNote, renderPlay, runHeadless, serveFolder } from './support.mjs';
 
 const kWidth = 640;
 const kHeight = 350;
@@ -41,18 +41,24 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-// A fresh page, its program at the main menu waiting for a key. The viewport
+// A fresh page, its program at the main menu waiting for a key (or, with
+// macros to play, waiting for the press that starts the sound). The viewport
 // makes every picture pixel at least 2x3 screen pixels.
-async function openPage(query = '') {
+async function openPage(query = '', { touch = false } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') problems.push(message.text());
   });
-  await page.setViewport({ width: 1600, height: 1300, deviceScaleFactor: 1 });
+  await page.setViewport({ width: 1600, height: 1300, deviceScaleFactor: 1, hasTouch: touch });
   await page.goto(`${server.url}${query}`);
-  await page.waitForFunction(() => window.harmonimeter?.waiting === 'key' && window.harmonimeter.firstPictureMs !== null);
+  if (query.includes('play=')) {
+    await page.waitForFunction(() => window.harmonimeter !== undefined);
+    await page.evaluate(() => window.harmonimeter.ready);
+  } else {
+    await page.waitForFunction(() => window.harmonimeter?.waiting === 'key' && window.harmonimeter.firstPictureMs !== null);
+  }
   return { page, problems };
 }
 
@@ -245,6 +251,38 @@ describe('the page', () => {
       const samples = await page.evaluate(() => Array.from(window.harmonimeter.renderKeys('2,1,7,3')));
       assert.equal(samples.length, expected.samples.length);
       assert.equal(samples.findIndex((s, i) => s !== expected.samples[i]), -1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('presses keys from the touch row', async () => {
+    const expected = await runHeadless(binary, '2,snap=shown');
+    const { page } = await openPage('', { touch: true });
+    try {
+      await page.tap('#sound');  // a first touch shows the row; this one also starts the sound
+      await page.waitForFunction(() => window.harmonimeter.audio !== 'locked');
+      const before = await page.evaluate(() => window.harmonimeter.keyWaits);
+      await page.tap('#touch-keys button[data-key="2"]');
+      await page.waitForFunction((count) => window.harmonimeter.keyWaits > count, {}, before);
+      assertSamePicture(await shownPicture(page), expected.snaps.shown, 'the tuning screen');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('plays the macros of its query string as the play command does', async () => {
+    const macros = ['T160 MS O3 L8 C D E F G4. P8', 'ML O4 L4 C < B A G2..'];
+    const expected = await renderPlay(binary, macros);
+    const query = `?${macros.map((macro) => `play=${encodeURIComponent(macro)}`).join('&')}`;
+    const { page } = await openPage(query);
+    try {
+      const samples = await page.evaluate(() => Array.from(window.harmonimeter.renderKeys('')));
+      assert.equal(samples.length, expected.length);
+      assert.equal(samples.findIndex((s, i) => s !== expected[i]), -1);
+      await startSound(page);  // the live page plays them once the sound is started, then ends
+      await page.waitForFunction(() => window.harmonimeter.status !== null, { timeout: 15_000 });
+      assert.equal(await page.evaluate(() => window.harmonimeter.status), 0);
     } finally {
       await page.close();
     }

@@ -46,6 +46,24 @@ export function runHeadless(binary, keys, options = []) {
   });
 }
 
+// The native play command rendering macros into a WAV file: its samples.
+export function renderPlay(binary, macros) {
+  const folder = mkdtempSync(join(tmpdir(), 'hm-page-test-'));
+  const wav = join(folder, 'play.wav');
+  return new Promise((resolve, reject) => {
+    execFile(binary, ['--no-settings', 'play', '--wav', wav, ...macros], { timeout: 60_000 }, (error) => {
+      try {
+        if (error) throw error;
+        resolve(readWav(readFileSync(wav)));
+      } catch (failure) {
+        reject(failure);
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    });
+  });
+}
+
 // ---- Files -------------------------------------------------------------------------
 
 // An 8-bit RGB or RGBA, non-interlaced PNG: { width, height, channels, pixels }.
