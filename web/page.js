@@ -18,7 +18,6 @@
   const stage = document.getElementById('stage');
   const statusLine = document.getElementById('status');
   const soundButton = document.getElementById('sound');
-  const loadStart = performance.now();
 
   let module = null;
   let sampleRate = 48000;            // the program's (hm_sample_rate), as the headless host's default
@@ -31,7 +30,7 @@
   const recording = { chunks: [], length: 0 };
   const api = {
     status: null,              // null while the program runs, then its exit status
-    firstPictureMs: null,      // load to the first picture drawn
+    firstPictureMs: null,      // the page's start (navigation) to the first picture drawn
     waiting: null,             // what the program sleeps on: 'key', 'sound', or null while it runs
     keyWaits: 0,               // how often it has begun to wait for a key with none typed ahead
     audio: 'locked',           // 'locked' until a press starts the sound, then 'running' (or 'unavailable')
@@ -147,7 +146,7 @@
     context.fillRect(0, 0, areaWidth, areaHeight);
     context.imageSmoothingEnabled = true;
     context.drawImage(scaled, x, y, width, height);
-    if (api.firstPictureMs === null) api.firstPictureMs = performance.now() - loadStart;
+    if (api.firstPictureMs === null) api.firstPictureMs = performance.now();
   }
 
   function requestDraw() {
