@@ -22,6 +22,7 @@
   let module = null;
   let sampleRate = 48000;            // the program's (hm_sample_rate), as the headless host's default
   let pictureDirty = false;
+  let lastError = null;              // the last line the program wrote to standard error
   let frameRequested = false;
   const picture = new Uint8Array(kWidth * kHeight);
   const palette = new Uint8Array(17);
@@ -180,9 +181,12 @@
       if (reason === 1) ++api.keyWaits;
     },
     writeText(text) { terminal.textContent += text; },
+    // Standard error: the browser's console, and the page's text too (there is
+    // no terminal behind the page to keep it once the picture is gone).
     writeError(line) {
       console.error(line);
-      statusLine.textContent = line;
+      terminal.textContent += `${line}\n`;
+      lastError = line;
     },
   };
 
@@ -325,8 +329,9 @@
     stopSilentClock();
     if (audioContext) audioContext.close();
     api.status = status;
-    statusLine.textContent = `The program has ended (status ${status}).`;
-    terminal.textContent += `\nThe program has ended (status ${status}).\n`;
+    const ended = `The program has ended (status ${status})${lastError ? `: ${lastError}` : '.'}`;
+    statusLine.textContent = ended;
+    terminal.textContent += `\n${ended}\n`;
   }
 
   window.addEventListener('pagehide', () => { if (module) module._hm_close(); });

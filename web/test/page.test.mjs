@@ -137,6 +137,7 @@ describe('the page', () => {
         // The browser's console is the page's standard error: the report's line, as on the desktop.
         const errorLines = expected.stderr.split('\n').filter((line) => line !== '');
         assert.deepEqual(problems.filter((p) => !p.includes('ScriptProcessorNode')), errorLines);
+        for (const line of errorLines) assert.ok((await page.$eval('#status', (e) => e.textContent)).includes(line.trim()));
       } finally {
         await page.close();
       }
