@@ -32,6 +32,10 @@ constexpr const char* kFooter =
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
   app_.set_version_flag("--version", std::string("harmonimeter ") + HM_VERSION, "Print the version and exit");
   app_.footer(kFooter);
+  // CLI11's own messages in the program's form: "harmonimeter: ...".
+  app_.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return ProgramMessage(error.what()) + "\nRun with --help for more information.\n";
+  });
 
   CLI::Option* headless =
       app_.add_flag("--headless", options_.headless,

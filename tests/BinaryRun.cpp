@@ -75,7 +75,11 @@ void BinaryTest::TearDown() { fs::remove_all(folder_); }
 
 Result BinaryTest::Run(const std::string& arguments, const std::string& environment) {
   const fs::path out = folder_ / "stdout", err = folder_ / "stderr";
-  const std::string command = "cd '" + folder_.string() + "' && " + environment + " '" HM_BINARY "' " + arguments +
+  // The user's own configuration stays out of the run (the environment given may
+  // still point the program at a configuration of the test's).
+  const std::string isolated = "XDG_CONFIG_HOME='" + (folder_ / "no-config").string() + "' XDG_CONFIG_DIRS='" +
+                               (folder_ / "no-config-dirs").string() + "' ";
+  const std::string command = "cd '" + folder_.string() + "' && " + isolated + environment + " '" HM_BINARY "' " + arguments +
                               " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
   const int raw = std::system(command.c_str());
   Result result;

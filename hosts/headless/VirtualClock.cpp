@@ -4,6 +4,11 @@
 #include <stdexcept>
 
 namespace hm {
+namespace {
+// At most 64 x 64 samples after the end: far more than a ramp of a few ms.
+constexpr int kFinishChunks = 64;
+constexpr std::uint64_t kFinishChunkSamples = 64;
+}  // namespace
 
 VirtualClock::VirtualClock(const VirtualClockOptions& options)
     : engine_(options.sound),
@@ -20,6 +25,9 @@ bool VirtualClock::Finish() {
     // that much more so the file holds the sound up to the end of the program.
     finished_ = true;
     Advance(SoundEngine::kLookaheadSamples);
+    // A tone switched off just before the end (a held note ended by the last
+    // key) still ramps down: the file holds the whole ramp.
+    for (int chunk = 0; engine_.Sounding() && chunk < kFinishChunks; ++chunk) Advance(kFinishChunkSamples);
   }
   return wav_->Finish();
 }
