@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Tuning.hpp"
+#include "cli/HelpFormatter.hpp"
 #include "cli/Settings.hpp"
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
@@ -32,6 +33,7 @@ constexpr const char* kFooter =
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
   app_.set_version_flag("--version", std::string("harmonimeter ") + HM_VERSION, "Print the version and exit");
   app_.footer(kFooter);
+  app_.formatter(std::make_shared<HelpFormatter>());
   // CLI11's own messages in the program's form: "harmonimeter: ...".
   app_.failure_message([](const CLI::App*, const CLI::Error& error) {
     return ProgramMessage(error.what()) + "\nRun with --help for more information.\n";
