@@ -59,7 +59,7 @@ int RunTuner(const Options& options) {
   ContactLines contactLines;
   try {
     contactLines = LoadContactLines(options.contactFile);
-  } catch (const ContactFileError& error) {
+  } catch (const OutsideFileError& error) {
     return Fail(error.what());
   }
   return Launch(options, TunerApplication(std::move(contactLines)));
