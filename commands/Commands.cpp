@@ -1,8 +1,9 @@
 #include "commands/Commands.hpp"
 
-#include <cstdio>
 #include <stdexcept>
+#include <string>
 
+#include "common/StandardOutput.hpp"
 #include "lifecycle/RunTimeError.hpp"
 #include "platform/headless/PngWriter.hpp"
 
@@ -40,9 +41,9 @@ Application PlayApplication(PlayCommand command) {
   return [command = std::move(command)](ProgramServices& services) {
     if (command.entries) {
       services.toneOutput.SetEntryObserver([](const NoteEntry& entry) {
-        std::printf("%u %u %u\n", static_cast<unsigned>(entry.divisor), static_cast<unsigned>(entry.soundTicks),
-                    static_cast<unsigned>(entry.silenceTicks));
-        std::fflush(stdout);
+        // A failed write is reported as the program ends (status 1).
+        WriteStandardOutput(std::to_string(entry.divisor) + " " + std::to_string(entry.soundTicks) + " " +
+                            std::to_string(entry.silenceTicks) + "\n");
       });
     }
     const auto failure = RunPlayMacros(services.music, command.macros);

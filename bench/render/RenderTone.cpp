@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/SoundEngine.hpp"
-#include "sound/WavWriter.hpp"
+#include "platform/headless/SoundFileWriter.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ int Render(std::uint16_t divisor, double seconds, std::uint32_t rate, const char
   start.divisor = divisor;
   engine.StartFastTicks(start);
   engine.Render(samples.data(), frames);
-  hm::WavWriter wav(path, rate);
+  hm::SoundFileWriter wav(path, rate);
   wav.Write(samples.data(), frames);
   wav.Finish();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();

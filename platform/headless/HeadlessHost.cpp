@@ -1,16 +1,31 @@
 #include "platform/headless/HeadlessHost.hpp"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "lifecycle/RunTimeError.hpp"
 #include "platform/headless/PngWriter.hpp"
 
 namespace hm {
+namespace {
+
+constexpr int kExitSignalBase = 128;  // the shell's status for a process a signal ended
+
+VirtualTimeOptions TimeOptions(const HeadlessSettings& settings) {
+  VirtualTimeOptions options;
+  options.sampleRate = settings.sampleRate;
+  options.wavPath = settings.wav;
+  options.volume = settings.volume;
+  options.stopRequest = &StopSignals::Flag();
+  return options;
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
     : settings_(std::move(settings)),
       console_(console ? console : &terminal_),
-      time_(std::make_unique<VirtualTimeBase>(VirtualTimeOptions{settings_.sampleRate, settings_.wav, settings_.volume})),
+      time_(std::make_unique<VirtualTimeBase>(TimeOptions(settings_))),
       keyboard_(*this),
       runner_(settings_.script, *time_, typeAhead_,
               [this](const std::string& name) {
@@ -42,9 +57,21 @@ void HeadlessHost::AtProgramEnd(const Picture& picture, const Palette& palette) 
 
 int HeadlessHost::Execute(const std::function<int()>& program) {
   const int status = program();
-  if (!time_->Finish()) {
-    console_->WriteErrorLine("harmonimeter: the WAV file " + settings_.wav.value_or("") + " could not be written");
+  const bool wavWritten = time_->Finish();
+  if (!wavWritten) {
+    console_->WriteErrorLine("harmonimeter: " + time_->WavFailure());
     outputFailed_ = true;
+  }
+  if (const int signal = StopSignals::Flag(); signal != 0) {
+    std::string line = std::string("harmonimeter: stopped by ") + StopSignals::Name(signal);
+    if (settings_.wav && wavWritten) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", time_->WavSeconds());
+      const std::string where = *settings_.wav == "-" ? "standard output" : *settings_.wav;
+      line += "; " + where + " holds the first " + seconds + " s of sound";
+    }
+    console_->WriteErrorLine(line);
+    return kExitSignalBase + signal;
   }
   return status == 0 && outputFailed_ ? 1 : status;
 }

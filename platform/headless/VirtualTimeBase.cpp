@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "lifecycle/RunTimeError.hpp"
+#include "platform/headless/SoundFileWriter.hpp"
+
 namespace hm {
 
 VirtualTimeBase::VirtualTimeBase(const VirtualTimeOptions& options)
     : engine_(SoundSettings{options.sampleRate, options.volume}),
-      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sampleRate) {
-  if (options.wavPath) wav_ = std::make_unique<WavWriter>(*options.wavPath, options.sampleRate);
+      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sampleRate),
+      stopRequest_(options.stopRequest) {
+  if (options.wavPath) wav_ = std::make_unique<SoundFileWriter>(*options.wavPath, options.sampleRate);
 }
 
 VirtualTimeBase::~VirtualTimeBase() { Finish(); }
@@ -24,8 +28,16 @@ bool VirtualTimeBase::Finish() {
   return wav_->Finish();
 }
 
+std::string VirtualTimeBase::WavFailure() const { return wav_ ? wav_->Failure() : std::string(); }
+
+double VirtualTimeBase::WavSeconds() const {
+  return wav_ ? static_cast<double>(wav_->SamplesWritten()) / SampleRate() : 0.0;
+}
+
 void VirtualTimeBase::Advance(std::uint64_t frames) {
   while (frames > 0) {
+    // Finish renders the last samples whatever the request.
+    if (stopRequest_ && *stopRequest_ != 0 && !finished_) throw ProgramClosed();
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
     engine_.Render(wav_ ? scratch_.data() : nullptr, count);
     if (wav_) WriteAligned(count);
