@@ -30,7 +30,7 @@ Application DrawApplication(DrawCommand command) {
     if (command.png) {
       std::string error;
       if (!WritePng(*command.png, display.GetPicture(), display.GetPalette(), error))
-        throw std::runtime_error("cannot write " + *command.png + ": " + error);
+        throw std::runtime_error(error);  // "cannot write PATH: REASON"
     }
     if (failure) Raise(services, *failure);
     if (command.window) services.keys.ReadKeys(1);
