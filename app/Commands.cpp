@@ -1,8 +1,10 @@
 #include "app/Commands.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "common/RunTimeError.hpp"
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -36,13 +38,16 @@ Application PlayApplication(PlayCommand command) {
     if (command.entries) {
       const bool fractional = command.pitchTable.IsEqualTempered();
       services.toneOutput.SetEntryObserver([fractional](const NoteEntry& entry) {
+        char line[64];
         if (fractional) {
-          std::printf("%.4f", entry.Divisor().Fixed() / 65536.0);
+          std::snprintf(line, sizeof line, "%.4f %u %u\n", entry.Divisor().Fixed() / 65536.0,
+                        static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         } else {
-          std::printf("%u", static_cast<unsigned>(entry.divisor));
+          std::snprintf(line, sizeof line, "%u %u %u\n", static_cast<unsigned>(entry.divisor),
+                        static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         }
-        std::printf(" %u %u\n", static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
-        std::fflush(stdout);
+        // A failed write is reported as the program ends (status 1).
+        WriteStandardOutput(line);
       });
     }
     const auto failure = RunPlayMacros(services.music, command.macros);

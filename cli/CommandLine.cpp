@@ -8,6 +8,11 @@
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
 
+#include <iostream>
+#include <sstream>
+
+#include "common/StandardOutput.hpp"
+
 namespace hm {
 namespace {
 
@@ -82,7 +87,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
   try {
     app_.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app_.exit(error);
+    // The help and the version go out through the checked standard output.
+    std::ostringstream out, err;
+    const int code = app_.exit(error, out, err);
+    WriteStandardOutput(out.str());
+    std::cerr << err.str() << std::flush;
     exitStatus = code == 0 ? 0 : kExitUsage;
     return false;
   }

@@ -19,6 +19,7 @@ set(HM_LAYER_RANKS
 set(HM_THIRD_PARTY
   "SDL" hosts/sdl
   "png.h" hosts/headless
+  "sndfile" hosts/headless
   "CLI/" cli)
 
 function(hm_rank folder out)

@@ -4,7 +4,7 @@
 
 HM_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev console-data
+  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick sox
   clang libclang-rt-14-dev

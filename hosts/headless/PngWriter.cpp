@@ -3,10 +3,9 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <stdexcept>
+
+#include "hosts/headless/OutputFile.hpp"
 
 namespace hm {
 
@@ -26,8 +25,16 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The bytes go through the OutputFile, which keeps the system's reason when a
+// write fails; libpng is then stopped through its error callback.
+void OnPngWrite(png_structp png, png_bytep bytes, png_size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(bytes, size)) png_error(png, "write failed");
+}
+
+void OnPngFlush(png_structp) {}
+
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool WriteRows(std::FILE* file, const png_bytep* rows, PngErrorState& state) {
+bool WriteRows(OutputFile& file, const png_bytep* rows, PngErrorState& state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
   if (!png) {
     state.message = "cannot create the PNG writer";
@@ -43,7 +50,7 @@ bool WriteRows(std::FILE* file, const png_bytep* rows, PngErrorState& state) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -70,24 +77,19 @@ bool WritePng(const std::string& path, const Picture& picture, const Palette& pa
   for (int y = 0; y < kPictureHeight; ++y)
     rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(&image[static_cast<std::size_t>(y) * kPictureWidth * 3]);
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+  try {
+    OutputFile file(path);
+    PngErrorState state;
+    if (!WriteRows(file, rows.data(), state)) file.Fail(state.message);
+    if (!file.Commit()) {
+      error = file.Failure();
+      return false;
+    }
+    return true;
+  } catch (const std::runtime_error& failure) {  // the file cannot be created
+    error = failure.what();
     return false;
   }
-  PngErrorState state;
-  bool written = WriteRows(file, rows.data(), state);
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    state.message = std::strerror(errno);
-  }
-  if (!written) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    error = "cannot write " + path + ": " + state.message;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace hm

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/RunTimeError.hpp"
+#include "hosts/headless/SoundFileWriter.hpp"
+
 namespace hm {
 namespace {
 // At most 64 x 64 samples after the end: far more than a ramp of a few ms.
@@ -12,8 +15,9 @@ constexpr std::uint64_t kFinishChunkSamples = 64;
 
 VirtualClock::VirtualClock(const VirtualClockOptions& options)
     : engine_(options.sound),
-      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate) {
-  if (options.wavPath) wav_ = std::make_unique<WavWriter>(*options.wavPath, options.sound.sampleRate);
+      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate),
+      stopRequest_(options.stopRequest) {
+  if (options.wavPath) wav_ = std::make_unique<SoundFileWriter>(*options.wavPath, options.sound.sampleRate);
 }
 
 VirtualClock::~VirtualClock() { Finish(); }
@@ -32,8 +36,16 @@ bool VirtualClock::Finish() {
   return wav_->Finish();
 }
 
+std::string VirtualClock::WavFailure() const { return wav_ ? wav_->Failure() : std::string(); }
+
+double VirtualClock::WavSeconds() const {
+  return wav_ ? static_cast<double>(wav_->SamplesWritten()) / SampleRate() : 0.0;
+}
+
 void VirtualClock::Advance(std::uint64_t frames) {
   while (frames > 0) {
+    // Finish renders the last samples whatever the request.
+    if (stopRequest_ && *stopRequest_ != 0 && !finished_) throw ProgramClosed();
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
     engine_.Render(wav_ ? scratch_.data() : nullptr, count);
     if (wav_) WriteAligned(count);
