@@ -162,7 +162,7 @@ TEST(VirtualClockTest, TheDestructorCompletesTheWav) {
 
 // A signal handler sets the flag; time stops at the next block, and the WAV
 // still gets everything up to then, with its true length.
-TEST(VirtualTimeBaseTest, AStopRequestEndsTheWaitAndTheWavKeepsWhatPassed) {
+TEST(VirtualClockTest, AStopRequestEndsTheWaitAndTheWavKeepsWhatPassed) {
   const auto path = TempWav("stop");
   volatile std::sig_atomic_t stop = 0;
   VirtualClockOptions options{SoundSettings{48000}, path.string()};
