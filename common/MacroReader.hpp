@@ -45,6 +45,8 @@ class MacroReader {
   explicit MacroReader(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return position_ >= text_.size(); }
+  // Bytes read so far, 0 to the text's length.
+  std::size_t Position() const { return position_; }
   // The byte at the read position; only when not AtEnd().
   std::uint8_t Peek() const { return static_cast<std::uint8_t>(text_[position_]); }
   // That byte, and the position moves past it; only when not AtEnd().
