@@ -42,6 +42,7 @@ struct MacroNumber {
 class MacroReader {
  public:
   MacroReader() = default;
+  // Reads text from its start; the text must outlive the reader.
   explicit MacroReader(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return position_ >= text_.size(); }

@@ -92,7 +92,8 @@ TEST(MacroReader, NumbersAreDigitsOrReferences) {
     }
     EXPECT_EQ(reader.Position(), c.position);
   }
-  MacroReader withoutVariables(ref(1));
+  const std::string reference = ref(1);
+  MacroReader withoutVariables(reference);
   EXPECT_EQ(withoutVariables.ReadNumber(nullptr).kind, Kind::kBadReference);
 }
 
@@ -101,14 +102,15 @@ TEST(MacroReader, StringReferencesNameTheirVariable) {
   const std::string up = variables.AddString("U5");
   const std::string number = variables.AddNumber(5);
 
-  MacroReader reader(up + "R");
+  const std::string text = up + "R";
+  MacroReader reader(text);
   const std::string* found = reader.ReadStringReference(&variables);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(*found, "U5");
   EXPECT_EQ(reader.NextCommand(), 'R');
 
-  for (const std::string& text : {number, up.substr(0, 4), std::string("\x03\x07\x00\x00\x00", 5)}) {
-    MacroReader bad(text);
+  for (const std::string& badText : {number, up.substr(0, 4), std::string("\x03\x07\x00\x00\x00", 5)}) {
+    MacroReader bad(badText);
     EXPECT_EQ(bad.ReadStringReference(&variables), nullptr);
     EXPECT_EQ(bad.Position(), 0u);
   }
