@@ -9,8 +9,6 @@
 namespace hm {
 namespace {
 
-constexpr std::int16_t kGraphicsMode = 9;
-
 // Reports the failure through the lifecycle, as any run-time error: the statement's
 // position is the program counter.
 [[noreturn]] void Raise(ProgramServices& services, const StatementFailure& failure) {
@@ -23,7 +21,7 @@ constexpr std::int16_t kGraphicsMode = 9;
 Application DrawApplication(DrawCommand command) {
   return [command = std::move(command)](ProgramServices& services) {
     Display& display = services.display;
-    display.SetScreenMode(kGraphicsMode);
+    display.SetScreenMode(Display::kGraphicsMode);
     display.ClearScreen();
     const auto failure = RunDrawStatements(display, command.statements);
     if (command.savePicture) command.savePicture(display.GetPicture(), display.GetPalette());
