@@ -44,7 +44,13 @@ expected="$(sed -n 's/^StartupWMClass=//p' "$out/io.github.harmonimeter.Harmonim
 class="$(xprop -id "$window" WM_CLASS)"
 [ "$class" = "WM_CLASS(STRING) = \"$expected\", \"$expected\"" ] ||
   fail "the window's class is '$class', the desktop entry's StartupWMClass '$expected'"
-icon="$(xprop -id "$window" _NET_WM_ICON | head -2)"
+# The icon is set just after the window is made: wait for it (up to 10 s).
+icon=""
+for _ in $(seq 100); do
+  icon="$(xprop -id "$window" _NET_WM_ICON | head -2)"
+  grep -q 'Icon (64 x 64)' <<<"$icon" && break
+  sleep 0.1
+done
 grep -q 'Icon (64 x 64)' <<<"$icon" || fail "the window has no 64x64 icon: $icon"
 
 xdotool key --window "$window" 3
