@@ -49,12 +49,14 @@ hm_install_missing_packages() {
 
 # How many compile jobs the machine holds: one a core, but no more than one for
 # each 1.5 GiB of available memory (a C++20 compile with CLI11 and GoogleTest
-# takes up to about that), and at least one.
+# takes up to about that), and at least one. HM_JOBS, when set, is a further
+# bound (for a machine shared with others).
 hm_jobs() {
   local cores available_kb by_memory
   cores="$(nproc)"
   available_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null)"
   by_memory=$(( ${available_kb:-0} / 1572864 ))
   local jobs=$(( cores < by_memory ? cores : by_memory ))
+  if [ -n "${HM_JOBS:-}" ] && [ "$HM_JOBS" -lt "$jobs" ]; then jobs="$HM_JOBS"; fi
   echo $(( jobs < 1 ? 1 : jobs ))
 }
