@@ -33,10 +33,17 @@ constexpr const char* kFooter =
     "Exit status: 0 after a normal end, 1 after a run-time error report or a failed\n"
     "start-up check, 2 for a bad command line, key script or contact file.";
 
+constexpr const char* kVersionText =
+    "harmonimeter " HM_VERSION "\n"
+    "Copyright (C) 2026 the Harmonimeter developers\n"
+    "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 }  // namespace
 
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
-  app_.set_version_flag("--version", std::string("harmonimeter ") + HM_VERSION, "Print the version and exit");
+  app_.set_version_flag("--version", kVersionText, "Print the version and licence and exit");
   app_.footer(kFooter);
   app_.formatter(std::make_shared<HelpFormatter>());
   // CLI11's own messages in the program's form: "harmonimeter: ...".

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything from scratch (Release, into build/,
-# or into $HM_BUILD_DIR) and runs the whole test suite; the last lines are
-# ctest's summary.
+# Installs what building and testing need and is missing, builds everything
+# from scratch (Release, into build/, or into $HM_BUILD_DIR), runs the whole
+# test suite and then, as root, builds the Debian package and tries it
+# installed (tools/package-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-hm_install_missing_packages
+hm_install_missing_packages "${HM_BUILD_PACKAGES[@]}" "${HM_TEST_PACKAGES[@]}"
 build="${HM_BUILD_DIR:-build}"
 rm -rf "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_WERROR="${HM_WERROR:-OFF}"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(hm_jobs)"
 ctest --test-dir "$build" --output-on-failure
+if [ "$(id -u)" -eq 0 ]; then
+  HM_BUILD_DIR="$build" bash tools/package-test.sh
+else
+  echo "package test skipped: installing the package needs root"
+fi
