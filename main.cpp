@@ -1,10 +1,13 @@
 // harmonimeter: the command line, the host it chooses, and the program on it.
 
-#include "cli/CommandLineTools.hpp"
 #include "cli/CommandLine.hpp"
+#include "cli/CommandLineTools.hpp"
 #include "cli/Launch.hpp"
+#include "common/StandardOutput.hpp"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   hm::CommandLine commandLine;
   hm::CommandLineTools tools(commandLine.App());
   int status = 0;
@@ -12,3 +15,9 @@ int main(int argc, char** argv) {
   if (tools.Chosen()) return tools.Run(commandLine.GetOptions());
   return hm::RunTuner(commandLine.GetOptions());
 }
+
+}  // namespace
+
+// What went to standard output (--help, --version, play --entries, a report in
+// text mode) is checked last: a failed write gives status 1.
+int main(int argc, char** argv) { return hm::FinishStandardOutput(Run(argc, argv)); }

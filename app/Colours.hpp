@@ -5,7 +5,6 @@
 
 namespace hm::colours {
 
-inline constexpr std::int16_t kGraphicsMode = 9;  // 640x350, 16 colours
 
 inline constexpr std::int16_t kBlack = 0;  // the background, always
 inline constexpr std::int16_t kRed = 4;

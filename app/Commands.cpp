@@ -1,13 +1,13 @@
 #include "app/Commands.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "common/RunTimeError.hpp"
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
-
-constexpr std::int16_t kGraphicsMode = 9;
 
 // Reports the failure through the lifecycle, as any run-time error: the statement's
 // position is the program counter.
@@ -21,7 +21,7 @@ constexpr std::int16_t kGraphicsMode = 9;
 Application DrawApplication(DrawCommand command) {
   return [command = std::move(command)](ProgramServices& services) {
     Display& display = services.display;
-    display.SetScreenMode(kGraphicsMode);
+    display.SetScreenMode(Display::kGraphicsMode);
     display.ClearScreen();
     const auto failure = RunDrawStatements(display, command.statements);
     if (command.savePicture) command.savePicture(display.GetPicture(), display.GetPalette());
@@ -36,13 +36,16 @@ Application PlayApplication(PlayCommand command) {
     if (command.entries) {
       const bool fractional = command.pitchTable.IsEqualTempered();
       services.toneOutput.SetEntryObserver([fractional](const NoteEntry& entry) {
+        char line[64];
         if (fractional) {
-          std::printf("%.4f", entry.Divisor().Fixed() / 65536.0);
+          std::snprintf(line, sizeof line, "%.4f %u %u\n", entry.Divisor().Fixed() / 65536.0,
+                        static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         } else {
-          std::printf("%u", static_cast<unsigned>(entry.divisor));
+          std::snprintf(line, sizeof line, "%u %u %u\n", static_cast<unsigned>(entry.divisor),
+                        static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         }
-        std::printf(" %u %u\n", static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
-        std::fflush(stdout);
+        // A failed write is reported as the program ends (status 1).
+        WriteStandardOutput(line);
       });
     }
     const auto failure = RunPlayMacros(services.music, command.macros);

@@ -31,7 +31,7 @@ constexpr std::int16_t kPromptRow = 20, kPromptColumn = 6;
 }  // namespace
 
 Tuner::Step Tuner::MainMenu() {
-  At(1000); display_.SetScreenMode(kGraphicsMode);
+  At(1000); display_.SetScreenMode(Display::kGraphicsMode);
   At(1010); display_.ClearScreen();
   At(1020); display_.PlotPoint(kFrameX, kFrameY);
   CheckAfter(1020);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/Rounding.hpp"
 #include "common/RunTimeError.hpp"
 
 namespace hm {
@@ -56,7 +57,7 @@ double ReadReal(std::string_view word, std::string_view argument) {
 
 // The whole number a real stands for, halves to even; error 6 beyond 16 bits.
 std::int16_t ToInteger16(double value) {
-  const double rounded = std::nearbyint(value);
+  const double rounded = RoundHalfEven(value);
   if (!(rounded >= std::numeric_limits<std::int16_t>::min() && rounded <= std::numeric_limits<std::int16_t>::max()))
     RaiseRunTimeError(kOverflow);
   return static_cast<std::int16_t>(rounded);

@@ -43,7 +43,7 @@ constexpr const char* kBackgroundMusic = "MB";  // a held note: PlayMacro return
 
 Tuner::Step Tuner::TuningScreen() {
   At(4000); display_.ClearScreen();
-  At(4010); display_.SetScreenMode(kGraphicsMode);
+  At(4010); display_.SetScreenMode(Display::kGraphicsMode);
   At(4020); display_.PlotPoint(kNeckX, kNeckY);
   CheckAfter(4020);
   At(4030); display_.DrawMacro(kNeckMacro);

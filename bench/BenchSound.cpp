@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hosts/VirtualClock.hpp"
+#include "sound/BandLimitedSteps.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/SoundEngine.hpp"
 #include "sound/ToneOutput.hpp"
@@ -51,5 +52,29 @@ void BM_ReferenceNote(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReferenceNote)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The synthesis alone with each instruction set's loops: a level change every
+// 16.2 samples (the long render's average) at varying positions, 512 samples
+// at a time; items are samples.
+void BM_StepLoops(benchmark::State& state, const hm::StepLoops& loops) {
+  hm::BandLimitedSteps steps(loops);
+  std::vector<std::int16_t> buffer(512);
+  constexpr std::uint64_t kGap = hm::kUnitsPerSample * 162 / 10 + 12345;
+  std::uint64_t next = hm::kStepHalfWidth * hm::kUnitsPerSample;
+  std::int32_t sign = 1;
+  for (auto _ : state) {
+    const std::uint64_t end = (steps.EmittedSamples() + buffer.size() + hm::kStepHalfWidth) * hm::kUnitsPerSample;
+    for (; next < end; next += kGap, sign = -sign) steps.AddStep(next, sign * 12000);
+    steps.Emit(buffer.data(), buffer.size());
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(buffer.size()));
+}
+BENCHMARK_CAPTURE(BM_StepLoops, baseline, hm::BaselineStepLoops());
+BENCHMARK_CAPTURE(BM_StepLoops, fastest, hm::FastestStepLoops());
 
 }  // namespace

@@ -3,9 +3,15 @@
 #include <iostream>
 
 #include "app/Tuning.hpp"
+#include "cli/HelpFormatter.hpp"
 #include "cli/Settings.hpp"
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
+
+#include <iostream>
+#include <sstream>
+
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -27,11 +33,23 @@ constexpr const char* kFooter =
     "Exit status: 0 after a normal end, 1 after a run-time error report or a failed\n"
     "start-up check, 2 for a bad command line, key script or contact file.";
 
+constexpr const char* kVersionText =
+    "harmonimeter " HM_VERSION "\n"
+    "Copyright (C) 2026 the Harmonimeter developers\n"
+    "License GPLv2+: GNU GPL version 2 or later <https://gnu.org/licenses/gpl.html>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 }  // namespace
 
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
-  app_.set_version_flag("--version", std::string("harmonimeter ") + HM_VERSION, "Print the version and exit");
+  app_.set_version_flag("--version", kVersionText, "Print the version and licence and exit");
   app_.footer(kFooter);
+  app_.formatter(std::make_shared<HelpFormatter>());
+  // CLI11's own messages in the program's form: "harmonimeter: ...".
+  app_.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return ProgramMessage(error.what()) + "\nRun with --help for more information.\n";
+  });
 
   CLI::Option* headless =
       app_.add_flag("--headless", options_.headless,
@@ -76,7 +94,11 @@ bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
   try {
     app_.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app_.exit(error);
+    // The help and the version go out through the checked standard output.
+    std::ostringstream out, err;
+    const int code = app_.exit(error, out, err);
+    WriteStandardOutput(out.str());
+    std::cerr << err.str() << std::flush;
     exitStatus = code == 0 ? 0 : kExitUsage;
     return false;
   }

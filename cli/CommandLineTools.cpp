@@ -15,21 +15,23 @@ namespace {
 
 constexpr const char* kDrawFooter =
     "Statements, one argument each, run in order on a fresh 640x350 picture:\n"
-    "  point X Y [COLOUR]                     a point (colour 15 when none is given)\n"
-    "  circle X Y R [COLOUR [ASPECT [START END]]]  a circle, an ellipse or an arc (radians)\n"
-    "  macro TEXT                             a graphics macro string\n"
-    "  color FG [BG]                          the text colour and the background\n"
-    "  locate ROW COL                         the text cursor (1-25, 1-80)\n"
-    "  print TEXT | print; TEXT               text, with or without ending the line\n"
-    "  cls                                    clear the picture\n"
-    "Numbers are decimal reals. A run-time error stops at its statement with the report\n"
-    "\"Error N  at pgm-ctr: S \" (S: the statement's position) and exit status 1.";
+    "  point X Y [COLOUR]             a point (colour 15 when none is given)\n"
+    "  circle X Y R [COLOUR [ASPECT [START END]]]\n"
+    "                                 a circle, an ellipse or an arc (radians)\n"
+    "  macro TEXT                     a graphics macro string\n"
+    "  color FG [BG]                  the text colour and the background\n"
+    "  locate ROW COL                 the text cursor (1-25, 1-80)\n"
+    "  print TEXT | print; TEXT       text, with or without ending the line\n"
+    "  cls                            clear the picture\n"
+    "Numbers are decimal reals. A run-time error stops at its statement with the\n"
+    "report \"Error N  at pgm-ctr: S \" (S: the statement's position) and exit\n"
+    "status 1.";
 
 constexpr const char* kTonesFooter =
-    "One row per string, string 1 (the highest) first: the string, its open note, the\n"
-    "equal-tempered frequency (at the concert pitch A4, 440 Hz unless --a4 says\n"
-    "otherwise) of the tone the tuner sounds for it, one octave above the open string,\n"
-    "the frequency the program plays, and the difference in cents.";
+    "One row per string, string 1 (the highest) first: the string, its open note,\n"
+    "the equal-tempered frequency (at the concert pitch A4, 440 Hz unless --a4 says\n"
+    "otherwise) of the tone the tuner sounds for it, one octave above the open\n"
+    "string, the frequency the program plays, and the difference in cents.";
 
 constexpr const char* kPlayFooter =
     "Each MACRO is one music macro string, played in order with the settings (octave,\n"

@@ -56,7 +56,7 @@ int RunTuner(const Options& options) {
   try {
     contactLines = LoadContactLines(options.contactFile);
     settings.tuning = ChosenTuning(options);
-  } catch (const ContactFileError& error) {
+  } catch (const OutsideFileError& error) {
     return Fail(error.what());
   } catch (const SettingError& error) {
     return Fail(error.what());

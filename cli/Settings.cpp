@@ -98,9 +98,12 @@ std::string KnownKeys() {
 // Whether the command line gave an option (of the program or of its chosen subcommand).
 bool Given(const CLI::App& app, std::string_view option) {
   const std::string name(option);
-  if (app.count(name) > 0) return true;
-  for (const CLI::App* sub : app.get_subcommands())
-    if (sub->count(name) > 0) return true;
+  const CLI::Option* own = app.get_option_no_throw(name);
+  if (own && own->count() > 0) return true;
+  for (const CLI::App* sub : app.get_subcommands()) {
+    const CLI::Option* option = sub->get_option_no_throw(name);
+    if (option && option->count() > 0) return true;
+  }
   return false;
 }
 

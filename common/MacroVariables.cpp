@@ -22,7 +22,7 @@ std::string MacroVariables::AddString(std::string value) {
   return Reference(kStringReference, static_cast<std::uint32_t>(strings_.size() - 1));
 }
 
-std::string MacroVariables::AddNumber(long double value) {
+std::string MacroVariables::AddNumber(Extended value) {
   numbers_.push_back(value);
   return Reference(kNumberReference, static_cast<std::uint32_t>(numbers_.size() - 1));
 }
@@ -33,7 +33,7 @@ const std::string* MacroVariables::FindString(std::string_view macro, std::size_
   return &strings_[*handle];
 }
 
-std::optional<long double> MacroVariables::FindNumber(std::string_view macro, std::size_t position) const {
+std::optional<Extended> MacroVariables::FindNumber(std::string_view macro, std::size_t position) const {
   auto handle = Handle(kNumberReference, macro, position);
   if (!handle || *handle >= numbers_.size()) return std::nullopt;
   return numbers_[*handle];

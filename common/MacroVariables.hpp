@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Extended.hpp"
+
 namespace hm {
 
 inline constexpr std::uint8_t kStringReference = 3;
@@ -22,19 +24,19 @@ class MacroVariables {
  public:
   // Adds a variable and gives back the bytes that refer to it in a macro.
   std::string AddString(std::string value);
-  std::string AddNumber(long double value);
+  std::string AddNumber(Extended value);
 
   // The variable the reference at macro[position..position+4] names, if the type
   // byte is right and the handle is known.
   const std::string* FindString(std::string_view macro, std::size_t position) const;
-  std::optional<long double> FindNumber(std::string_view macro, std::size_t position) const;
+  std::optional<Extended> FindNumber(std::string_view macro, std::size_t position) const;
 
  private:
   static std::string Reference(std::uint8_t type, std::uint32_t handle);
   static std::optional<std::uint32_t> Handle(std::uint8_t type, std::string_view macro, std::size_t position);
 
   std::deque<std::string> strings_;
-  std::deque<long double> numbers_;
+  std::deque<Extended> numbers_;
 };
 
 }  // namespace hm

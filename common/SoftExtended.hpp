@@ -46,6 +46,11 @@ class SoftExtended {
   constexpr SoftExtended(float value) : SoftExtended(FromDouble(static_cast<double>(value))) {}  // NOLINT
   template <std::integral Integer>
   constexpr SoftExtended(Integer value) : SoftExtended(FromInteger(value)) {}  // NOLINT
+  // The platform's long double, rounded to nearest (ties to even) where it is
+  // wider: exact for the program's long double constants (1e18L, 0x1p128L -
+  // 0x1p103L), which are extended reals. Where long double is the x87 format
+  // itself (native builds, for tests) the fields are copied.
+  constexpr SoftExtended(long double value);  // NOLINT: as long double
 
   // The value with these fields, as in the encoding above.
   static constexpr SoftExtended FromBits(bool negative, std::uint16_t biasedExponent, std::uint64_t mantissa) {
@@ -193,6 +198,36 @@ class SoftExtended {
                     kIntegerBit | (fraction << 11));
   }
 
+  template <typename LongDouble>  // long double: a template, so only its own format's branch is compiled
+  static constexpr SoftExtended FromLongDouble(LongDouble value) {
+    using Limits = std::numeric_limits<LongDouble>;
+    if constexpr (Limits::digits == 113 && Limits::max_exponent == 16384) {
+      // IEEE binary128: sign, the same 15-bit exponent, a 112-bit fraction.
+      const auto bits = BitCast<U128>(value);
+      const bool negative = (bits >> 127) != 0;
+      const auto biased = static_cast<int>((bits >> 112) & kMaxBiasedExponent);
+      const U128 fraction = bits & ((U128{1} << 112) - 1);
+      if (biased == kMaxBiasedExponent) {
+        return fraction == 0 ? Infinity(negative)
+                             : FromBits(negative, kMaxBiasedExponent, kIntegerBit | static_cast<std::uint64_t>(fraction >> 49));
+      }
+      if (biased == 0) return Round(negative, 1 - kExponentBias - 112, fraction);
+      return Round(negative, biased - kExponentBias - 112, fraction | (U128{1} << 112));
+    } else if constexpr (Limits::digits == 64) {
+      // The x87 format: sign and exponent in bytes 8-9, the mantissa in 0-7 (at
+      // run time only: the format's padding bytes keep it from compile time).
+      unsigned char bytes[sizeof(long double)] = {};
+      __builtin_memcpy(bytes, &value, sizeof value);
+      std::uint64_t mantissa = 0;
+      __builtin_memcpy(&mantissa, bytes, 8);
+      const auto top = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
+      return FromBits((top & 0x8000) != 0, static_cast<std::uint16_t>(top & kMaxBiasedExponent), mantissa);
+    } else {
+      static_assert(Limits::digits == 53, "a long double of a format this conversion does not know");
+      return FromDouble(static_cast<double>(value));
+    }
+  }
+
   template <std::integral Integer>
   static constexpr SoftExtended FromInteger(Integer value) {
     if constexpr (std::is_signed_v<Integer>) {
@@ -332,6 +367,8 @@ class SoftExtended {
   std::uint16_t exponent_ = 0;
   std::uint64_t mantissa_ = 0;
 };
+
+constexpr SoftExtended::SoftExtended(long double value) : SoftExtended(FromLongDouble<long double>(value)) {}
 
 constexpr SoftExtended SoftExtended::ToWhole(Rounding rounding) const {
   if (!IsFinite() || IsZero()) return *this;

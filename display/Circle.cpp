@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/Extended.hpp"
+#include "common/Rounding.hpp"
 #include "display/Display.hpp"
 #include "display/Outline.hpp"
-#include "display/Rounding.hpp"
+#include "display/PixelCoordinate.hpp"
 #include "common/RunTimeError.hpp"
 
 namespace hm {
@@ -76,10 +78,10 @@ void Display::DrawCircle(double x, double y, double radius, const CircleOptions&
 
   // The radii come from the radius itself, not rounded first; the product or the
   // quotient is formed at full precision and then rounded.
-  const long double r = radius;
-  const long double k = options.aspect ? static_cast<long double>(*options.aspect) : kAspectRatio;
-  long double xRadius = 0, yRadius = 0;
-  if (std::isless(k, 1.0L)) {
+  const Extended r = radius;
+  const Extended k = options.aspect ? static_cast<Extended>(*options.aspect) : static_cast<Extended>(kAspectRatio);
+  Extended xRadius = 0, yRadius = 0;
+  if (k < Extended(1)) {
     xRadius = r;
     yRadius = r * k;
   } else {
@@ -91,23 +93,23 @@ void Display::DrawCircle(double x, double y, double radius, const CircleOptions&
   // A radius beyond the 16-bit range draws nothing; the cursor is at the centre.
   if (!a || !b) RaiseRunTimeError(kOverflow);
 
-  const std::uint8_t colour = options.colour ? static_cast<std::uint8_t>(*options.colour & 15) : 15;
+  const std::uint8_t colour = options.colour ? ColourNumber(*options.colour) : 15;
   const int centreX = *cx;
   const int centreY = *cy;
   if (!isArc) {
-    TraceOutline(*a, *b, [&](std::int32_t dx, std::int32_t dy) { PutPixel(centreX + dx, centreY + dy, colour); });
+    canvas_.DrawOutline(centreX, centreY, *a, *b, colour);
     return;
   }
   const std::int32_t tracedA = TracedRadius(*a);
   const std::int32_t tracedB = TracedRadius(*b);
-  const bool drawn = TraceOutline(*a, *b, [&](std::int32_t dx, std::int32_t dy) {
-    if (arc.Contains(PixelAngle(dx, dy, tracedA, tracedB))) PutPixel(centreX + dx, centreY + dy, colour);
+  const bool drawn = canvas_.DrawOutline(centreX, centreY, *a, *b, colour, [&](std::int32_t dx, std::int32_t dy) {
+    return arc.Contains(PixelAngle(dx, dy, tracedA, tracedB));
   });
   if (!drawn) return;
   auto radiusLine = [&](double angle) {
     const int endX = centreX + static_cast<int>(RoundHalfEven(tracedA * std::cos(angle)));
     const int endY = centreY - static_cast<int>(RoundHalfEven(tracedB * std::sin(angle)));
-    DrawLineAnywhere(centreX, centreY, endX, endY, colour);
+    canvas_.DrawLine(centreX, centreY, endX, endY, colour);
   };
   if (arc.startLine) radiusLine(arc.start);
   if (arc.endLine) radiusLine(arc.end);

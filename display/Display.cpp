@@ -1,4 +1,4 @@
-// The Display's screen mode, palette, colours, cursors and presentation.
+// The Display's screen mode, palette, colours, cursors, lines, macros and presentation.
 
 #include "display/Display.hpp"
 
@@ -11,8 +11,6 @@ namespace hm {
 
 namespace {
 
-constexpr std::int16_t kGraphicsMode = 9;
-
 // The default palette of mode 9: the colour value of each colour number (bit
 // layout in platform/Screen.hpp). Entry 6 is brown (20), not dark yellow (6), and
 // entries 8-15 are the bright versions of 0-7. The border is 0.
@@ -22,9 +20,6 @@ constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0, 1, 2, 3, 4, 5, 20, 
 // and ClearScreen put the graphics cursor.
 constexpr GraphicsCursor kPictureCentre{kPictureWidth / 2, kPictureHeight / 2};
 
-// A colour number given to the display keeps its low four bits.
-constexpr std::uint8_t ColourNumber(int value) { return static_cast<std::uint8_t>(value & 15); }
-
 }  // namespace
 
 Display::Display(Screen& screen, Bell* bell) : screen_(screen), bell_(bell) { LoadDefaultPalette(); }
@@ -32,7 +27,7 @@ Display::Display(Screen& screen, Bell* bell) : screen_(screen), bell_(bell) { Lo
 void Display::LoadDefaultPalette() {
   palette_.entries = kDefaultPalette;
   palette_.border = 0;
-  changed_ = true;
+  paletteChanged_ = true;
 }
 
 void Display::RequireGraphicsMode() const {
@@ -44,11 +39,10 @@ void Display::SetScreenMode(std::int16_t mode) {
   if (!inMode9_) {
     if (!screen_.EnterMode9()) RaiseRunTimeError(kIllegalFunctionCall);
     inMode9_ = true;
-    picture_.pixels.fill(0);
+    canvas_.Clear();
     LoadDefaultPalette();
     cursorRow_ = 0;
     cursorColumn_ = 0;
-    changed_ = true;
   }
   foreground_ = 15;
   drawSettings_.drawColour = 15;
@@ -56,8 +50,7 @@ void Display::SetScreenMode(std::int16_t mode) {
 }
 
 void Display::ClearScreen() {
-  picture_.pixels.fill(0);
-  changed_ = true;
+  canvas_.Clear();
   graphicsCursor_ = kPictureCentre;
   cursorRow_ = 0;
   cursorColumn_ = 0;
@@ -70,7 +63,7 @@ void Display::SetColors(std::optional<std::int16_t> foreground, std::optional<st
     const auto value = static_cast<std::uint8_t>(*background & 63);
     palette_.entries[0] = value;
     palette_.border = value;
-    changed_ = true;
+    paletteChanged_ = true;
   }
 }
 
@@ -82,25 +75,26 @@ void Display::LocateCursor(std::optional<std::int16_t> row, std::optional<std::i
   if (column) cursorColumn_ = *column - 1;
 }
 
-void Display::SetPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) { PutPixel(x, y, ColourNumber(colour)); }
+void Display::SetPixel(std::int16_t x, std::int16_t y, std::uint8_t colour) {
+  canvas_.PutPixel(x, y, ColourNumber(colour));
+}
+
+void Display::DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour) {
+  canvas_.DrawLine(x1, y1, x2, y2, ColourNumber(colour));
+}
 
 void Display::DrawMacro(std::string_view macro, const MacroVariables* variables) {
   RequireGraphicsMode();
-  MacroInterpreter(*this, variables).Run(macro);
-}
-
-void Display::FillArea(std::uint8_t paint, std::uint8_t boundary) {
-  const AreaFill::Outcome outcome = areaFill_.Fill(picture_, graphicsCursor_.x, graphicsCursor_.y, paint, boundary);
-  if (outcome.painted) changed_ = true;
-  if (outcome.outOfRoom) RaiseRunTimeError(kOutOfMemory);
+  MacroInterpreter(canvas_, graphicsCursor_, drawSettings_, variables).Run(macro);
 }
 
 void Display::Present() {
-  if (!changed_) return;
-  changed_ = false;
-  // In the start-up text mode there is no picture to show; entering mode 9 marks
-  // everything changed again.
-  if (inMode9_) screen_.Show(picture_, palette_);
+  // Both flags are taken: what changed before now is shown now or, in the
+  // start-up text mode, never (entering mode 9 marks everything changed again).
+  const bool pictureChanged = canvas_.TakeChanged();
+  if (!pictureChanged && !paletteChanged_) return;
+  paletteChanged_ = false;
+  if (inMode9_) screen_.Show(canvas_.GetPicture(), palette_);
 }
 
 void Display::ReturnToTextMode() {

@@ -1,8 +1,10 @@
 #pragma once
 // The Display: the 640x350 16-colour picture every screen is drawn on, its
 // palette, the text grid with its cursor, the graphics cursor and the draw
-// colour. Text output, points, circles, lines and graphics macros all draw into
-// the same picture. Colour numbers given to it are reduced to their low four bits.
+// settings. Text output, points, circles, lines and graphics macros all draw into
+// the same picture, a Canvas that the Display holds; the Display decides modes,
+// cursors, colours and errors. Colour numbers given to it are reduced to their
+// low four bits.
 
 #include <cstdint>
 #include <optional>
@@ -10,39 +12,22 @@
 
 #include "common/Bell.hpp"
 #include "common/MacroVariables.hpp"
-#include "display/AreaFill.hpp"
+#include "display/Canvas.hpp"
+#include "display/GraphicsState.hpp"
 #include "platform/Screen.hpp"
 
 namespace hm {
 
 inline constexpr int kTextRows = 25;
 inline constexpr int kTextColumns = 80;
-inline constexpr int kCellWidth = 8;
-inline constexpr int kCellHeight = 14;
+inline constexpr int kCellWidth = Canvas::kGlyphWidth;
+inline constexpr int kCellHeight = Canvas::kGlyphHeight;
 
 // The bytes the text output acts on instead of drawing their glyphs: the bell,
 // tab, line feed, cursor home, form feed, carriage return and the four cursor moves.
 constexpr bool IsTextControlCode(std::uint8_t byte) {
   return byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
 }
-
-// Mode 9's aspect constants, as single-precision values.
-inline constexpr float kAspectRatio = 0.73f;    // y radius / x radius of a round circle
-inline constexpr float kAspectInverse = 1.37f;  // used with the ratio by rotated moves
-
-// The graphics macro settings that outlive one DrawMacro call.
-struct DrawSettings {
-  std::uint8_t drawColour = 15;
-  std::uint16_t scale = 4;
-  std::int16_t angleDegrees = 0;
-  float angleRadians = 0.0f;
-};
-
-struct GraphicsCursor {
-  std::int16_t x = 320;
-  std::int16_t y = 175;
-  friend bool operator==(const GraphicsCursor&, const GraphicsCursor&) = default;
-};
 
 // The forms of PlotPoint and DrawCircle that the tuner itself does not use.
 struct PointOptions {
@@ -61,6 +46,9 @@ struct CircleOptions {
 
 class Display {
  public:
+  // The one screen mode the display offers: 640x350, 16 colours.
+  static constexpr std::int16_t kGraphicsMode = 9;
+
   // bell may be null until the tone output exists (then byte 7 rings nothing).
   explicit Display(Screen& screen, Bell* bell = nullptr);
 
@@ -116,7 +104,7 @@ class Display {
 
   // --- state ------------------------------------------------------------------
   bool InGraphicsMode() const { return inMode9_; }
-  const Picture& GetPicture() const { return picture_; }
+  const Picture& GetPicture() const { return canvas_.GetPicture(); }
   const Palette& GetPalette() const { return palette_; }
   std::uint8_t ForegroundColour() const { return foreground_; }
   int CursorRow() const { return cursorRow_ + 1; }        // 1-25
@@ -132,49 +120,27 @@ class Display {
 
  private:
   // --- text output (TextOutput.cpp) ---
-  void MarkChanged() { changed_ = true; }
-  // Moves picture rows 14-349 up by one text row and clears the bottom text row.
-  void ScrollUp();
-  // Replaces the whole cell at the text cursor with the byte's glyph.
-  void DrawGlyph(std::uint8_t byte);
-  // Draws the glyph and moves the cursor on, making a new line past column 80.
+  // Draws the glyph in the cell at the text cursor and moves the cursor on,
+  // making a new line past column 80.
   void WriteGlyph(std::uint8_t byte);
   // Carries out bytes 7, 9-13 and 28-31; false for any other byte.
   bool DoControlCode(std::uint8_t byte);
 
-  // --- pixels (Display.cpp, Line.cpp) ---
   void LoadDefaultPalette();
   // Error 5 unless the display is in mode 9.
   void RequireGraphicsMode() const;
-  // Sets the pixel if (x, y) lies on the picture; any int coordinates.
-  void PutPixel(int x, int y, std::uint8_t colour) {
-    if (x >= 0 && x < kPictureWidth && y >= 0 && y < kPictureHeight) {
-      picture_.pixels[static_cast<std::size_t>(y * kPictureWidth + x)] = colour;
-      changed_ = true;
-    }
-  }
-  // DrawLine for ends anywhere in the int range that single precision holds exactly.
-  void DrawLineAnywhere(int x1, int y1, int x2, int y2, std::uint8_t colour);
-  // Bresenham between two ends that both lie on the picture.
-  void RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour);
-  // The area fill of the macro command "P", from the graphics cursor; error 7 when
-  // its working storage runs out (what was painted so far stays).
-  void FillArea(std::uint8_t paint, std::uint8_t boundary);
 
   Screen& screen_;
   Bell* bell_;
-  Picture picture_;
+  Canvas canvas_;
   Palette palette_;
   bool inMode9_ = false;
-  bool changed_ = false;
+  bool paletteChanged_ = false;  // the palette (or the mode) changed since the last Present
   std::uint8_t foreground_ = 15;
   int cursorRow_ = 0;     // 0-24
   int cursorColumn_ = 0;  // 0-79
   GraphicsCursor graphicsCursor_;
   DrawSettings drawSettings_;
-  AreaFill areaFill_;  // fixed working storage of the area fill, kept to avoid allocating per fill
-
-  friend class MacroInterpreter;
 };
 
 }  // namespace hm

@@ -1,7 +1,7 @@
 // PlotPoint: one pixel, and the graphics cursor put there.
 
 #include "display/Display.hpp"
-#include "display/Rounding.hpp"
+#include "display/PixelCoordinate.hpp"
 #include "common/RunTimeError.hpp"
 
 namespace hm {
@@ -17,8 +17,8 @@ void Display::PlotPoint(double x, double y, const PointOptions& options) {
   graphicsCursor_ = GraphicsCursor{*px, *py};
   // Points read neither the foreground colour nor the draw colour.
   std::uint8_t colour = options.erase ? 0 : 15;
-  if (options.colour) colour = static_cast<std::uint8_t>(*options.colour & 15);
-  PutPixel(*px, *py, colour);
+  if (options.colour) colour = ColourNumber(*options.colour);
+  canvas_.PutPixel(*px, *py, colour);
 }
 
 }  // namespace hm

@@ -2,11 +2,8 @@
 // cursor, new lines with scrolling, and the control codes.
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 
 #include "display/Display.hpp"
-#include "display/Glyphs.hpp"
 
 namespace hm {
 
@@ -16,19 +13,6 @@ constexpr int kScrollRow = kTextRows - 2;      // row 24: a new line here scroll
 constexpr int kLastColumn = kTextColumns - 1;  // column 80, 0-based
 constexpr int kTabWidth = 8;
 constexpr std::uint8_t kBlank = 32;
-
-std::size_t PixelIndex(int x, int y) { return static_cast<std::size_t>(y * kPictureWidth + x); }
-
-// For each glyph row byte, its 8 pixels as a byte mask (0xFF where the glyph has
-// a pixel), laid out in picture order: bit 7, the leftmost pixel, comes first.
-constexpr std::array<std::array<std::uint8_t, kCellWidth>, 256> MakeRowMasks() {
-  std::array<std::array<std::uint8_t, kCellWidth>, 256> masks{};
-  for (int bits = 0; bits < 256; ++bits)
-    for (int column = 0; column < kCellWidth; ++column)
-      masks[static_cast<std::size_t>(bits)][static_cast<std::size_t>(column)] = ((bits >> (7 - column)) & 1) ? 0xFF : 0;
-  return masks;
-}
-constexpr auto kRowMasks = MakeRowMasks();
 
 }  // namespace
 
@@ -45,23 +29,9 @@ void Display::WriteByte(std::uint8_t byte) {
 }
 
 void Display::WriteGlyph(std::uint8_t byte) {
-  DrawGlyph(byte);
+  // The whole cell is replaced: whatever was drawn in it is gone.
+  canvas_.DrawGlyph(cursorColumn_ * kCellWidth, cursorRow_ * kCellHeight, byte, foreground_);
   if (++cursorColumn_ == kTextColumns) NewLine();
-}
-
-void Display::DrawGlyph(std::uint8_t byte) {
-  static_assert(kCellWidth == sizeof(std::uint64_t));
-  const int left = cursorColumn_ * kCellWidth;
-  const int top = cursorRow_ * kCellHeight;
-  // A cell row is one 8-byte word: the row mask AND the colour in every byte.
-  const std::uint64_t colour = std::uint64_t{foreground_} * 0x0101010101010101ULL;
-  for (int row = 0; row < kCellHeight; ++row) {
-    std::uint64_t mask;
-    std::memcpy(&mask, kRowMasks[kGlyphs[byte][row]].data(), sizeof mask);
-    const std::uint64_t pixels = mask & colour;
-    std::memcpy(&picture_.pixels[PixelIndex(left, top + row)], &pixels, sizeof pixels);
-  }
-  changed_ = true;
 }
 
 void Display::NewLine() {
@@ -70,16 +40,10 @@ void Display::NewLine() {
     ++cursorRow_;
     return;
   }
-  // On row 24 the row stays; on row 25 it goes back to 24. Both scroll.
+  // On row 24 the row stays; on row 25 it goes back to 24. Both scroll the whole
+  // picture, graphics included, up by one text row.
   cursorRow_ = kScrollRow;
-  ScrollUp();
-}
-
-void Display::ScrollUp() {
-  constexpr std::size_t kRowBytes = static_cast<std::size_t>(kPictureWidth * kCellHeight);
-  std::memmove(picture_.pixels.data(), picture_.pixels.data() + kRowBytes, picture_.pixels.size() - kRowBytes);
-  std::fill(picture_.pixels.end() - static_cast<std::ptrdiff_t>(kRowBytes), picture_.pixels.end(), std::uint8_t{0});
-  changed_ = true;
+  canvas_.ScrollUp(kCellHeight);
 }
 
 bool Display::DoControlCode(std::uint8_t byte) {
@@ -124,13 +88,7 @@ bool Display::DoControlCode(std::uint8_t byte) {
 }
 
 void Display::InvertCursorCell() {
-  const int left = cursorColumn_ * kCellWidth;
-  const int top = cursorRow_ * kCellHeight;
-  for (int row = 0; row < kCellHeight; ++row) {
-    std::uint8_t* pixel = &picture_.pixels[PixelIndex(left, top + row)];
-    for (int column = 0; column < kCellWidth; ++column) pixel[column] = static_cast<std::uint8_t>(15 - pixel[column]);
-  }
-  changed_ = true;
+  canvas_.Invert(cursorColumn_ * kCellWidth, cursorRow_ * kCellHeight, kCellWidth, kCellHeight);
 }
 
 }  // namespace hm

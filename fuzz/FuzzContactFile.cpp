@@ -1,5 +1,5 @@
 // The contact file takes any bytes: it gives four texts that the About box can
-// show, or a ContactFileError; never anything in between.
+// show, or an OutsideFileError; never anything in between.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char byte : line)
         if (hm::IsTextControlCode(static_cast<std::uint8_t>(byte))) std::abort();
     }
-  } catch (const hm::ContactFileError&) {
+  } catch (const hm::OutsideFileError&) {
   }
   return 0;
 }

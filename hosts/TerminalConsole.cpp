@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "common/StandardOutput.hpp"
+
 namespace hm {
 namespace {
 
@@ -21,8 +23,7 @@ TerminalConsole::TerminalConsole() : errorsShowWithText_(SameDestination(STDOUT_
 
 void TerminalConsole::Write(std::string_view bytes) {
   if (bytes.empty()) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+  WriteStandardOutput(bytes);  // a failure is reported as the program ends
   lineOpen_ = bytes.back() != '\n';
 }
 

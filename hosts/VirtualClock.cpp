@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace hm {
+#include "common/RunTimeError.hpp"
 
-VirtualClock::VirtualClock(const VirtualClockOptions& options)
+namespace hm {
+namespace {
+// At most 64 x 64 samples after the end: far more than a ramp of a few ms.
+constexpr int kFinishChunks = 64;
+constexpr std::uint64_t kFinishChunkSamples = 64;
+}  // namespace
+
+VirtualClock::VirtualClock(VirtualClockOptions options)
     : engine_(options.sound),
-      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate) {
-  if (options.wavPath) wav_ = std::make_unique<WavWriter>(*options.wavPath, options.sound.sampleRate);
-}
+      wav_(std::move(options.sink)),
+      waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate),
+      stopRequest_(options.stopRequest) {}
 
 VirtualClock::~VirtualClock() { Finish(); }
 
@@ -20,12 +27,23 @@ bool VirtualClock::Finish() {
     // that much more so the file holds the sound up to the end of the program.
     finished_ = true;
     Advance(SoundEngine::kLookaheadSamples);
+    // A tone switched off just before the end (a held note ended by the last
+    // key) still ramps down: the file holds the whole ramp.
+    for (int chunk = 0; engine_.Sounding() && chunk < kFinishChunks; ++chunk) Advance(kFinishChunkSamples);
   }
   return wav_->Finish();
 }
 
+std::string VirtualClock::WavFailure() const { return wav_ ? wav_->Failure() : std::string(); }
+
+double VirtualClock::WavSeconds() const {
+  return wav_ ? static_cast<double>(wav_->SamplesWritten()) / SampleRate() : 0.0;
+}
+
 void VirtualClock::Advance(std::uint64_t frames) {
   while (frames > 0) {
+    // Finish renders the last samples whatever the request.
+    if (stopRequest_ && *stopRequest_ != 0 && !finished_) throw ProgramClosed();
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
     engine_.Render(wav_ ? scratch_.data() : nullptr, count);
     if (wav_) WriteAligned(count);

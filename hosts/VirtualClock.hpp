@@ -1,41 +1,46 @@
 #pragma once
 // Virtual time, the clock of the headless host and of the page's key-script
-// hook: counted in samples and advanced
-// only when the program waits for the tone output (or the host lets time pass),
-// as fast as the machine allows and the same on every run. No host clock.
-// Everything that passes is rendered by the shared sound engine and, when a
-// file is given, written to a WAV (silence included) from construction to Finish.
+// hook: counted in samples and advanced only when the program waits for the
+// tone output (or the host lets time pass), as fast as the machine allows and
+// the same on every run. No host clock. Everything that passes is rendered by
+// the shared sound engine and, when a sink is given (the headless host's WAV
+// file), written to it (silence included) from construction to Finish.
+// A stop request (a flag that a signal handler sets) is looked at between
+// blocks of samples: the wait then ends with ProgramClosed, and the WAV holds
+// the time that passed until then.
 //
 // Single-threaded: the program, the host's hooks and the ticks all run on the
 // calling thread; a tick runs only inside WaitUntil or RunUntil.
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "hosts/SampleSink.hpp"
 #include "platform/TickClock.hpp"
 #include "sound/SoundEngine.hpp"
-#include "hosts/WavWriter.hpp"
 
 namespace hm {
 
 struct VirtualClockOptions {
-  SoundSettings sound;                 // --rate, --volume
-  std::optional<std::string> wavPath;  // --wav; none: the sound is rendered and dropped
+  SoundSettings sound;                // --rate, --volume
+  std::unique_ptr<SampleSink> sink;   // --wav's file; none: the sound is rendered and dropped
   // A wait that has run this long without its condition coming true is a fault
   // of the program (std::logic_error), not something to sit out.
   std::uint32_t waitLimitSeconds = 3600;
+  // When given and not 0, time stops passing: the next block of samples throws
+  // ProgramClosed instead (Finish still completes the WAV).
+  const volatile std::sig_atomic_t* stopRequest = nullptr;
 };
 
 class VirtualClock final : public TickClock {
  public:
   using BeforeWait = std::function<void(const std::function<bool()>& condition)>;
 
-  // Throws std::runtime_error when the WAV file cannot be created.
-  explicit VirtualClock(const VirtualClockOptions& options = {});
+  explicit VirtualClock(VirtualClockOptions options = {});
   ~VirtualClock() override;
 
   // Nests; a tick never runs while held.
@@ -46,12 +51,14 @@ class VirtualClock final : public TickClock {
   // (which may feed keys, take snapshots and let time pass with RunUntil), and
   // then, while the condition does not hold, runs ticks, testing it after each.
   // Throws std::logic_error when the wait could never end: the tick is held
-  // off, no fast ticks run, or the wait limit has passed.
+  // off, no fast ticks run, or the wait limit has passed; ProgramClosed on a
+  // stop request.
   void WaitUntil(const std::function<bool()>& condition) override;
 
   // Lets virtual time pass until condition() holds (true; tested at once and
   // after every tick) or NowSamples() reaches deadlineSample (false). Without
-  // fast ticks it simply renders up to the deadline.
+  // fast ticks it simply renders up to the deadline. ProgramClosed on a stop
+  // request.
   bool RunUntil(const std::function<bool()>& condition, std::uint64_t deadlineSample);
 
   void SetBeforeWait(BeforeWait hook) { beforeWait_ = std::move(hook); }
@@ -66,17 +73,23 @@ class VirtualClock final : public TickClock {
   // The engine this clock renders: the program's tone device.
   SoundEngine& Engine() { return engine_; }
 
-  // Completes the WAV file (its header sizes); later calls do nothing. False
-  // when writing it failed.
+  // Renders the sound up to the end of the program into the sink and finishes
+  // it (a WAV file: its header sizes, under its name); later calls give the
+  // same answer. False when writing failed: WavFailure() then says why.
   bool Finish();
+  // "cannot write PATH: REASON" after a failed Finish; empty otherwise.
+  std::string WavFailure() const;
+  // Seconds of sound in the sink so far (0 without one).
+  double WavSeconds() const;
 
  private:
   void Advance(std::uint64_t frames);
   void WriteAligned(std::size_t count);
 
   SoundEngine engine_;
-  std::unique_ptr<WavWriter> wav_;
+  std::unique_ptr<SampleSink> wav_;
   std::uint64_t waitLimitSamples_;
+  const volatile std::sig_atomic_t* stopRequest_;
   int holdDepth_ = 0;
   BeforeWait beforeWait_;
   std::size_t leadInToSkip_ = SoundEngine::kLookaheadSamples;

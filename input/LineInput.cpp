@@ -32,7 +32,7 @@ LineInput::LineInput(Display& display, KeyInput& keys) : display_(display), keys
   line_.reserve(kLineCapacity);
 }
 
-std::vector<long double> LineInput::InputNumbers(const InputOptions& options) {
+std::vector<Extended> LineInput::InputNumbers(const InputOptions& options) {
   if (options.itemCount < kMinInputItems || options.itemCount > kMaxInputItems) {
     RaiseRunTimeError(kIllegalFunctionCall);
   }
@@ -46,8 +46,8 @@ std::vector<long double> LineInput::InputNumbers(const InputOptions& options) {
   return ReadItems(line_, options.itemCount);
 }
 
-std::vector<long double> LineInput::ReadItems(std::string_view line, int itemCount) {
-  std::vector<long double> items;
+std::vector<Extended> LineInput::ReadItems(std::string_view line, int itemCount) {
+  std::vector<Extended> items;
   items.reserve(static_cast<std::size_t>(itemCount > 0 ? itemCount : 0));
   std::size_t pos = 0;
   for (int item = 0; item < itemCount; ++item) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Extended.hpp"
 #include "display/Display.hpp"
 #include "input/KeyInput.hpp"
 
@@ -39,7 +40,7 @@ class LineInput {
   // the block is gone when this returns.
   // Raises run-time error 5 (before writing anything) for an item count outside
   // 1-64; throws ProgramClosed when the host goes away while a key is awaited.
-  std::vector<long double> InputNumbers(const InputOptions& options);
+  std::vector<Extended> InputNumbers(const InputOptions& options);
 
   // The line the last InputNumbers call read (empty before the first one).
   std::string_view LastLine() const { return line_; }
@@ -47,7 +48,7 @@ class LineInput {
   // itemCount numbers from line: each item skips blanks, reads a number by
   // ParseNumber's grammar, then skips blanks and at most one comma with the blanks
   // after it. Items past the end of the line are 0.
-  static std::vector<long double> ReadItems(std::string_view line, int itemCount);
+  static std::vector<Extended> ReadItems(std::string_view line, int itemCount);
 
  private:
   void EditLine();

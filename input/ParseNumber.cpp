@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/Extended.hpp"
+
 namespace hm {
 namespace {
 
@@ -18,7 +20,7 @@ constexpr int kMaxEffectiveExponent = 306;
 constexpr std::uint32_t kMaxRadixValue = 0xFFFF;
 
 // Powers of ten that an extended real (64-bit mantissa) holds exactly.
-constexpr std::array<long double, kMaxMantissaDigits + 1> kExactPowersOfTen = {
+constexpr std::array<Extended, kMaxMantissaDigits + 1> kExactPowersOfTen = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
@@ -58,7 +60,7 @@ class BigNatural {
   bool Bit(int index) const { return (words_[static_cast<std::size_t>(index / 32)] >> (index % 32)) & 1U; }
 
   // The nearest extended real, halves to even.
-  long double ToExtended() const {
+  Extended ToExtended() const {
     const int length = BitLength();
     const int low = length > 64 ? length - 64 : 0;  // lowest bit kept in the mantissa
     std::uint64_t mantissa = 0;
@@ -76,7 +78,7 @@ class BigNatural {
         }
       }
     }
-    return std::ldexp(static_cast<long double>(mantissa), shift);
+    return std::ldexp(static_cast<Extended>(mantissa), shift);
   }
 
  private:
@@ -85,10 +87,10 @@ class BigNatural {
 
 // 10^n for 0 <= n <= 306: exact constants up to 10^18, above that the nearest
 // extended real to the exact power, computed once.
-long double PowerOfTen(int n) {
+Extended PowerOfTen(int n) {
   if (n <= kMaxMantissaDigits) return kExactPowersOfTen[static_cast<std::size_t>(n)];
   static const auto kPowers = [] {
-    std::array<long double, kMaxEffectiveExponent + 1> powers{};
+    std::array<Extended, kMaxEffectiveExponent + 1> powers{};
     BigNatural power(1);
     for (std::size_t k = 0; k < powers.size(); ++k) {
       powers[k] = power.ToExtended();
@@ -107,7 +109,7 @@ class NumberReader {
 
   std::size_t Position() const { return pos_; }
 
-  long double Read() {
+  Extended Read() {
     while (IsBlank(Peek())) ++pos_;
     if (Peek() == '&') return ReadRadix();
     return ReadDecimal();
@@ -126,7 +128,7 @@ class NumberReader {
 
   // "&", an optional radix letter, then digits into an unsigned 16-bit value read
   // in two's complement.
-  long double ReadRadix() {
+  Extended ReadRadix() {
     ++pos_;  // the "&"
     unsigned base = 8;
     switch (Peek()) {
@@ -147,7 +149,7 @@ class NumberReader {
       ++pos_;
     }
     if (!anyDigit || overflow) return 0.0L;
-    return static_cast<long double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+    return static_cast<Extended>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
   }
 
   // Digits of the mantissa: appended to mantissa while it has room, all counted.
@@ -162,7 +164,7 @@ class NumberReader {
     return read;
   }
 
-  long double ReadDecimal() {
+  Extended ReadDecimal() {
     const bool negative = Peek() == '-';
     if (Peek() == '+' || Peek() == '-') ++pos_;
     std::uint64_t mantissa = 0;
@@ -184,7 +186,7 @@ class NumberReader {
 
     const int effective = exponent - digitsAfterPoint;
     if (hasExponent && (effective < -kMaxEffectiveExponent || effective > kMaxEffectiveExponent)) return 0.0L;
-    long double value = static_cast<long double>(mantissa);
+    Extended value = static_cast<Extended>(mantissa);
     value = effective >= 0 ? value * PowerOfTen(effective) : value / PowerOfTen(-effective);
     return negative ? -value : value;
   }
@@ -215,14 +217,14 @@ class NumberReader {
 
 }  // namespace
 
-long double ParseNumberPrefix(std::string_view text, std::size_t& consumed) {
+Extended ParseNumberPrefix(std::string_view text, std::size_t& consumed) {
   NumberReader reader(text, 0);
-  const long double value = reader.Read();
+  const Extended value = reader.Read();
   consumed = reader.Position();
   return value;
 }
 
-long double ParseNumber(std::string_view text) {
+Extended ParseNumber(std::string_view text) {
   std::size_t consumed = 0;
   return ParseNumberPrefix(text, consumed);
 }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/Extended.hpp"
+
 namespace hm {
 
 // The value of the number at the start of text (any bytes, any length), or 0.
@@ -28,7 +30,7 @@ namespace hm {
 //    check is made: the 18-digit limit keeps the effective exponent within -18..0
 //    (".000000000000000001" is 1e-18, one more zero gives 0). "-0" is negative zero.
 // The rest of the text after the number is ignored. Never throws.
-long double ParseNumber(std::string_view text);
+Extended ParseNumber(std::string_view text);
 
 // As ParseNumber, also telling how many bytes the number took (blanks before it
 // included), 0 <= consumed <= text.size(). The scan takes every byte the grammar
@@ -37,6 +39,6 @@ long double ParseNumber(std::string_view text);
 // with its sign even without digits ("12E+" takes 4). When the first byte after the
 // blanks can start no number (not "&", a sign, a point or a digit), only the blanks
 // are taken.
-long double ParseNumberPrefix(std::string_view text, std::size_t& consumed);
+Extended ParseNumberPrefix(std::string_view text, std::size_t& consumed);
 
 }  // namespace hm

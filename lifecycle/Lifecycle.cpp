@@ -11,7 +11,7 @@ namespace {
 // The smallest magnitude that rounds to infinity in single precision (round to
 // nearest, ties to even): the largest finite single, 2^128 - 2^104, plus half its
 // last place, 2^103. It is exact in extended precision.
-constexpr long double kSingleOverflowBound = 0x1p128L - 0x1p103L;
+constexpr Extended kSingleOverflowBound = 0x1p128L - 0x1p103L;
 
 std::uint16_t FaultNumber(NumericFault fault, FaultingOperation operation) {
   switch (fault) {
@@ -37,10 +37,10 @@ void Lifecycle::CheckNumericFault() {
   if (const std::uint16_t number = TakePendingFault(); number != 0) RaiseRunTimeError(number);
 }
 
-float Lifecycle::StoreSingle(long double value) {
+float Lifecycle::StoreSingle(Extended value) {
   // The conversion's rounding is spelled out at the top of the range, where a
   // plain cast would leave the single range.
-  const long double magnitude = std::fabs(value);
+  const Extended magnitude = std::fabs(value);
   if (magnitude >= kSingleOverflowBound) {
     RecordNumericFault(NumericFault::Overflow);
     return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(std::signbit(value) ? -1 : 1));

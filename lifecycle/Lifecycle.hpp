@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/Extended.hpp"
+
 namespace hm {
 
 enum class NumericFault { InvalidOperation, DivisionByZero, Overflow };
@@ -23,7 +25,7 @@ class Lifecycle {
   void CheckNumericFault();
   // Stores an extended value into a single-precision variable; a magnitude with no
   // finite nearest single value records an overflow fault.
-  float StoreSingle(long double value);
+  float StoreSingle(Extended value);
   // Takes (and clears) the pending fault's error number, 0 when none.
   std::uint16_t TakePendingFault();
 

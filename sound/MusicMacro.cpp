@@ -1,8 +1,9 @@
 #include "sound/MusicMacro.hpp"
 
-#include <cmath>
 #include <optional>
 
+#include "common/Extended.hpp"
+#include "common/MacroReader.hpp"
 #include "common/RunTimeError.hpp"
 
 namespace hm {
@@ -17,12 +18,10 @@ constexpr U16 kMinTempo = 32;
 constexpr U16 kMaxTempo = 255;
 constexpr U16 kMaxNoteNumber = 84;
 constexpr U16 kNormalShift = 3, kStaccatoShift = 1, kLegatoShift = 16;
-
-bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\n'; }
-std::uint8_t Upper(std::uint8_t byte) { return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 32) : byte; }
+constexpr Extended kLargestNumber = 65535;
 
 // One run of PlayMacro: the strings being read, innermost last, each with its
-// read position. Fixed storage: "X" pushes, the end of a sub-string pops.
+// reader. Fixed storage: "X" pushes, the end of a sub-string pops.
 class Interpreter {
  public:
   Interpreter(MusicSettings& settings, const PitchTable& pitchTable, ToneOutput& toneOutput,
@@ -30,39 +29,27 @@ class Interpreter {
       : settings_(settings), pitchTable_(pitchTable), toneOutput_(toneOutput), variables_(variables) {}
 
   void Run(std::string_view text) {
-    frames_[0] = Frame{text, 0};
+    frames_[0] = MacroReader(text);
     for (;;) {
-      SkipBlanks();
-      if (AtEnd()) {
+      const auto command = Top().NextCommand();
+      if (!command) {
         if (settings_.nestingDepth == 0) return;
         --settings_.nestingDepth;  // the outer string goes on after its reference
         continue;
       }
-      const std::uint8_t command = Upper(Take());
-      if (command == ',' || command == ';') continue;
-      Dispatch(command);
+      if (*command == ',' || *command == ';') continue;
+      Dispatch(*command);
     }
   }
 
  private:
-  struct Frame {
-    std::string_view text;
-    std::size_t position = 0;
-  };
-
   [[noreturn]] void Fail() {
     settings_.nestingDepth = 0;
     RaiseRunTimeError(kIllegalFunctionCall);
   }
 
-  Frame& Top() { return frames_[settings_.nestingDepth]; }
-  bool AtEnd() { return Top().position >= Top().text.size(); }
-  std::size_t Left() { return Top().text.size() - Top().position; }
-  std::uint8_t Peek() { return static_cast<std::uint8_t>(Top().text[Top().position]); }
-  std::uint8_t Take() { return static_cast<std::uint8_t>(Top().text[Top().position++]); }
-  void SkipBlanks() {
-    while (!AtEnd() && IsBlank(Peek())) ++Top().position;
-  }
+  // The string being read: the innermost one.
+  MacroReader& Top() { return frames_[settings_.nestingDepth]; }
 
   void Dispatch(std::uint8_t command) {
     if (command >= 'A' && command <= 'G') return Note(command);
@@ -101,14 +88,15 @@ class Interpreter {
   // A note letter, its accidental, its length number and its dots.
   void Note(std::uint8_t letter) {
     int semitone = kLetterSemitone[letter - 'A'];
-    SkipBlanks();
-    if (!AtEnd() && (Peek() == '#' || Peek() == '+')) {
+    MacroReader& reader = Top();
+    reader.SkipBlanks();
+    if (!reader.AtEnd() && (reader.Peek() == '#' || reader.Peek() == '+')) {
       if (letter == 'E' || letter == 'B') Fail();
-      ++Top().position;
+      reader.Take();
       ++semitone;
-    } else if (!AtEnd() && Peek() == '-') {
+    } else if (!reader.AtEnd() && reader.Peek() == '-') {
       if (letter == 'F' || letter == 'C') Fail();
-      ++Top().position;
+      reader.Take();
       --semitone;
     }
     const ToneDivisor divisor = pitchTable_.Divisor(settings_.octave, semitone);
@@ -129,8 +117,9 @@ class Interpreter {
   }
 
   void Mode() {
-    if (AtEnd()) Fail();
-    switch (Upper(Take())) {  // the very next byte, no blanks between
+    MacroReader& reader = Top();
+    if (reader.AtEnd()) Fail();
+    switch (MacroUpperCase(reader.Take())) {  // the very next byte, no blanks between
       case 'F': settings_.background = false; return;
       case 'B': settings_.background = true; return;
       case 'N': settings_.articulationShift = kNormalShift; return;
@@ -142,12 +131,10 @@ class Interpreter {
 
   // "X" and a string reference: the string's commands play in place.
   void SubString() {
-    if (Left() < kReferenceSize || Peek() != kStringReference) Fail();
-    const std::string* text = variables_ ? variables_->FindString(Top().text, Top().position) : nullptr;
+    const std::string* text = Top().ReadStringReference(variables_);
     if (!text || settings_.nestingDepth >= kMaxMacroNesting) Fail();
-    Top().position += kReferenceSize;
     ++settings_.nestingDepth;
-    Top() = Frame{*text, 0};
+    Top() = MacroReader(*text);
   }
 
   // A length number where one may stand: absent stays absent, 1-64 is taken,
@@ -159,41 +146,32 @@ class Interpreter {
 
   // Blanks, then decimal digits into a 16-bit value, or "=" and a numeric
   // reference. None means absent; so does a digit that takes the value past
-  // 65535 (reading stops after it).
+  // 65535 (reading stops after it). A referenced value is rounded to a whole
+  // number, halves to even (as coordinates are); one that then does not fit
+  // 0-65535, or a malformed reference, raises error 5.
   std::optional<U16> Number() {
-    SkipBlanks();
-    if (AtEnd()) return std::nullopt;
-    if (Peek() == '=') {
-      ++Top().position;
-      return ReferencedNumber();
+    MacroReader& reader = Top();
+    reader.SkipBlanks();
+    const MacroNumber number = reader.ReadNumber(variables_);
+    switch (number.kind) {
+      case MacroNumber::Kind::kWritten:
+        return number.written;
+      case MacroNumber::Kind::kReferenced:
+        if (!(number.referenced >= 0 && number.referenced <= kLargestNumber)) Fail();
+        return static_cast<U16>(static_cast<double>(number.referenced));  // whole, exact in double
+      case MacroNumber::Kind::kBadReference:
+        Fail();
+      case MacroNumber::Kind::kAbsent:
+        break;
     }
-    if (Peek() < '0' || Peek() > '9') return std::nullopt;
-    std::uint32_t value = 0;
-    while (!AtEnd() && Peek() >= '0' && Peek() <= '9') {
-      value = value * 10 + (Take() - '0');
-      if (value > 0xFFFF) return std::nullopt;
-    }
-    return static_cast<U16>(value);
-  }
-
-  // The number an "=" reference names. A value that is not whole is rounded to
-  // the nearest whole number, halves to even (as coordinates are); one that then
-  // does not fit 0-65535, or an unknown reference, raises error 5.
-  U16 ReferencedNumber() {
-    if (!variables_) Fail();
-    const std::optional<long double> value = variables_->FindNumber(Top().text, Top().position);
-    if (!value) Fail();
-    const long double whole = std::nearbyint(*value);  // the default rounding: to nearest, ties to even
-    if (!(whole >= 0.0L && whole <= 65535.0L)) Fail();
-    Top().position += kReferenceSize;
-    return static_cast<U16>(whole);
+    return std::nullopt;
   }
 
   // Each "." (blanks may stand between) adds half of what the last one added.
   U16 Dotted(U16 ticks) {
+    MacroReader& reader = Top();
     U16 part = ticks;
-    for (SkipBlanks(); !AtEnd() && Peek() == '.'; SkipBlanks()) {
-      ++Top().position;
+    for (reader.SkipBlanks(); reader.TakeIf('.'); reader.SkipBlanks()) {
       part = static_cast<U16>(part >> 1);
       ticks = static_cast<U16>(ticks + part);
     }
@@ -209,7 +187,7 @@ class Interpreter {
   const PitchTable& pitchTable_;
   ToneOutput& toneOutput_;
   const MacroVariables* variables_;
-  std::array<Frame, kMaxMacroNesting + 1> frames_{};
+  std::array<MacroReader, kMaxMacroNesting + 1> frames_{};
 };
 
 }  // namespace

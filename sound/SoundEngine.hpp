@@ -63,6 +63,8 @@ class SoundEngine final : public ToneDevice {
   std::size_t FramesUntilNextTick() const;
 
   bool FastTicksRunning() const { return ticks_.Running(); }
+  // True while the tone generator makes a wave (sounding, or ramping down).
+  bool Sounding() const { return generator_.Running(); }
   // Ticks run since construction.
   std::uint64_t TickCount() const { return tickCount_; }
   // Event time in units (1 / (1,193,180 x R) s): inside a tick, the tick's own

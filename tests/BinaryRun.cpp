@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/WavLayout.hpp"
+
 namespace hm::binary_test {
 
 namespace fs = std::filesystem;
@@ -47,19 +49,12 @@ Image ReadPng(const fs::path& path) {
 
 std::vector<std::int16_t> ReadWav(const fs::path& path, std::uint32_t& rate) {
   const std::string bytes = ReadFile(path);
-  auto word = [&](std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i) value |= std::uint32_t{static_cast<std::uint8_t>(bytes[at + i])} << (8 * i);
-    return value;
-  };
-  // The canonical 44-byte header: "RIFF", "WAVE", a 16-byte PCM "fmt " chunk, "data".
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0 ||
-      bytes.compare(36, 4, "data") != 0 || word(22, 2) != 1 || word(34, 2) != 16)
-    return {};
-  rate = word(24, 4);
-  const std::size_t size = std::min<std::size_t>(word(40, 4), bytes.size() - 44);
+  const auto layout = wav_test::ParseWavLayout(bytes);
+  if (!layout || !layout->pcm || layout->channels != 1 || layout->bitsPerSample != 16) return {};
+  rate = layout->sampleRate;
+  const std::size_t size = std::min<std::uint64_t>(layout->dataSize, bytes.size() - layout->dataOffset);
   std::vector<std::int16_t> samples(size / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  std::memcpy(samples.data(), bytes.data() + layout->dataOffset, samples.size() * 2);
   return samples;
 }
 
@@ -73,10 +68,16 @@ void BinaryTest::SetUp() {
 
 void BinaryTest::TearDown() { fs::remove_all(folder_); }
 
-Result BinaryTest::Run(const std::string& arguments, const std::string& environment) {
+Result BinaryTest::Run(const std::string& arguments, const std::string& environment,
+                       const std::string& standardOutput) {
   const fs::path out = folder_ / "stdout", err = folder_ / "stderr";
-  const std::string command = "cd '" + folder_.string() + "' && " + environment + " '" HM_BINARY "' " + arguments +
-                              " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+  // The user's own configuration stays out of the run (the environment given may
+  // still point the program at a configuration of the test's).
+  const std::string isolated = "XDG_CONFIG_HOME='" + (folder_ / "no-config").string() + "' XDG_CONFIG_DIRS='" +
+                               (folder_ / "no-config-dirs").string() + "' ";
+  const std::string outTo = standardOutput.empty() ? out.string() : standardOutput;
+  const std::string command = "cd '" + folder_.string() + "' && " + isolated + environment + " '" HM_BINARY "' " +
+                              arguments + " >'" + outTo + "' 2>'" + err.string() + "' </dev/null";
   const int raw = std::system(command.c_str());
   Result result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -29,7 +29,8 @@ struct Image {
 
 std::string ReadFile(const std::filesystem::path& path);
 Image ReadPng(const std::filesystem::path& path);
-// The samples of a 16-bit mono WAV file and its rate (empty when unreadable).
+// The samples of a 16-bit mono WAV or RF64 file and its rate (empty when
+// unreadable); a stream's samples up to the end of the file.
 std::vector<std::int16_t> ReadWav(const std::filesystem::path& path, std::uint32_t& rate);
 
 // A fixture with a fresh folder per test, removed afterwards.
@@ -38,8 +39,9 @@ class BinaryTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
   // Runs the binary in the folder; arguments are given to a shell as they stand,
-  // environment goes before the binary.
-  Result Run(const std::string& arguments, const std::string& environment = "");
+  // environment goes before the binary (shell commands ending in ";" too).
+  // Standard output is captured, or goes to standardOutput when given.
+  Result Run(const std::string& arguments, const std::string& environment = "", const std::string& standardOutput = "");
 
   std::filesystem::path folder_;
 };

@@ -57,6 +57,25 @@ TEST_F(Commands, PlayListsTheEntriesItQueues) {
   EXPECT_EQ(result.out, "2410 1974 281\n4519 7 1\n4519 548 0\n");
 }
 
+TEST_F(Commands, PlayListsEqualTemperedDivisorsWithFourDecimals) {
+  const Result result = Run("play --wav n.wav --entries --a4 442 'o2l1a' 'n1'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  // 1,193,180 / 442 = 2699.5023; C at octave 0 is 33 semitones below A4 (65.70 Hz).
+  EXPECT_EQ(result.out, "2699.5023 1020 145\n18160.0142 1020 145\n");
+}
+
+TEST_F(Commands, EveryHelpFitsEightyColumns) {
+  for (const char* command : {"", "draw", "play", "tones"}) {
+    SCOPED_TRACE(command);
+    const Result result = Run(std::string(command) + " --help");
+    ASSERT_EQ(result.status, 0);
+    std::size_t start = 0, lines = 0;
+    for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+      EXPECT_LE(end - start, 80u) << result.out.substr(start, end - start);
+    EXPECT_GT(lines, 3u);
+  }
+}
+
 TEST_F(Commands, PlayInBackgroundReturnsAtOnceAndTheWavHoldsTheWholeNote) {
   const Result result = Run("play --wav q.wav MB c");
   ASSERT_EQ(result.status, 0) << result.err;

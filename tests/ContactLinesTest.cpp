@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/ContactLines.hpp"
@@ -24,6 +26,7 @@ TEST(ContactLines, AcceptedFiles) {
       {"plain", "A\nB\nC\nD\n", {"A", "B", "C", "D"}},
       {"no final line feed", "A\nB\nC\nD", {"A", "B", "C", "D"}},
       {"CR LF endings", "A\r\nB\r\nC\r\nD\r\n", {"A", "B", "C", "D"}},
+      {"byte-order mark", "\xEF\xBB\xBF" "A\r\nB\r\nC\r\nD\r\n", {"A", "B", "C", "D"}},
       {"empty texts", "\n\n\n\n", {"", "", "", ""}},
       {"24 characters", "123456789012345678901234\nB\nC\nD\n", {"123456789012345678901234", "B", "C", "D"}},
       // UTF-8 characters become the display's bytes: e acute 0x82, u umlaut 0x81, pound 0x9C.
@@ -57,7 +60,7 @@ TEST(ContactLines, RefusedFilesNameFileLineAndFault) {
     try {
       ParseContactFile(c.text, "f.txt");
       ADD_FAILURE() << "accepted";
-    } catch (const ContactFileError& error) {
+    } catch (const OutsideFileError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(c.messageStart, 0), 0u) << error.what();
     }
   }
@@ -92,13 +95,56 @@ TEST_F(ContactLinesLoad, UserFileThenCommandLineFile) {
   EXPECT_EQ(LoadContactLines((folder_ / "given.txt").string()), (ContactLines{"G1", "G2", "G3", "G4"}));
 }
 
-TEST_F(ContactLinesLoad, MissingGivenFileIsRefused) {
-  EXPECT_THROW(LoadContactLines((folder_ / "absent.txt").string()), ContactFileError);
+TEST_F(ContactLinesLoad, MissingGivenFileIsRefusedWithTheSystemsReason) {
+  const std::string absent = (folder_ / "absent.txt").string();
+  try {
+    LoadContactLines(absent);
+    ADD_FAILURE() << "accepted";
+  } catch (const OutsideFileError& error) {
+    EXPECT_EQ(error.what(), absent + ": No such file or directory");
+  }
 }
 
 TEST_F(ContactLinesLoad, BadUserFileIsRefusedNotIgnored) {
   Write(folder_ / "harmonimeter" / "contact.txt", "only one line\n");
-  EXPECT_THROW(LoadContactLines(std::nullopt), ContactFileError);
+  EXPECT_THROW(LoadContactLines(std::nullopt), OutsideFileError);
+}
+
+// The user's file and the given file are read alike: what is not a small regular
+// file is refused at once by what it is, and never read.
+TEST_F(ContactLinesLoad, WhatIsNotAFileIsRefusedByWhatItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "is a device, not a file"},
+      {"FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO (named pipe), not a file"},
+      {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, "is a folder, not a file"},
+      {"sparse 1 GB file",
+       [](const auto& p) {
+         std::ofstream{p};
+         std::filesystem::resize_file(p, std::uintmax_t{1} << 30);
+       },
+       "is larger than the 65536 bytes a text file here may have (1073741824 bytes)"},
+  };
+  const std::filesystem::path userFile = folder_ / "harmonimeter" / "contact.txt";
+  const std::filesystem::path givenFile = folder_ / "given";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, given] : {std::pair{userFile, false}, std::pair{givenFile, true}}) {
+      c.make(path);
+      try {
+        LoadContactLines(given ? std::optional(path.string()) : std::nullopt);
+        ADD_FAILURE() << path << " accepted";
+      } catch (const OutsideFileError& error) {
+        EXPECT_EQ(error.what(), path.string() + ": " + c.fault);
+      }
+      std::filesystem::remove_all(path);
+    }
+  }
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ TEST(DrawMacroParsing, ValidAndInvalidMacros) {
       {"A2U10", 0, {{100, 100, 100, 110}}, {100, 110}},
       {"A3U10", 0, {{100, 100, 114, 100}}, {114, 100}},
       {"TA45U10", 0, {{90, 93, 100, 100}}, {90, 93}},
+      // 150 x 1.36999988555908203125 = 205.49998: 205 pixels left, not 206.
+      {"BM400,100A1U150", 0, {{195, 100, 400, 100}}, {195, 100}},
+      {"BM400,100TA-90D150", 0, {{195, 100, 400, 100}}, {195, 100}},
       {"A0U1", 0, {{100, 100, 100, 99}}, {100, 99}},
       // Moves to a point.
       {"M10,20", 0, {{100, 100, 10, 20}}, {10, 20}},
@@ -208,7 +211,7 @@ TEST(DrawMacroParsing, SettingsPersistAcrossCallsAndModeResetsOnlyTheColour) {
   EXPECT_EQ(display.GetDrawSettings().scale, 8);
 }
 
-TEST(DrawMacroScaleAndRotation, SpecimenMoves) {
+TEST(DrawMacroScaleAndRotation, PixelCountsAndEndPoints) {
   struct Case {
     const char* setup;
     const char* macro;

@@ -31,7 +31,9 @@ TEST_F(EndToEnd, CommandLineStatusesAndMessages) {
       {"--headless --fullscreen", 2, false, "--fullscreen"},
       {"--headless --keys 'enter,bogus'", 2, false, "\"bogus\""},
       {"--headless --keys 'wait=x'", 2, false, "\"wait=x\""},
-      {"--headless --contact-file no-such-file --keys 3", 2, false, "no-such-file"},
+      {"--headless --contact-file no-such-file --keys 3", 2, false,
+       "harmonimeter: no-such-file: No such file or directory\n"},
+      {"--headless --contact-file . --keys 3", 2, false, "harmonimeter: .: is a folder, not a file\n"},
       {"--headless --snap-dir /proc/no-folder --keys 3", 2, false, "/proc/no-folder"},
       {"--headless --wav /proc/no-folder/out.wav --keys 3", 2, false, "out.wav"},
   };

@@ -78,7 +78,11 @@ Picture MainMenu() { return Menu().Get(); }
 
 namespace {
 
-Canvas Tuning(std::uint8_t firstStringColour) {
+constexpr std::array<std::string_view, 6> kStandardLabels = {
+    "1. 1st String (high E)", "2. 2nd String (B)", "3. 3rd String (G)",
+    "4. 4th String (D)",      "5. 5th String (A)", "6. 6th String (low E)"};
+
+Canvas Tuning(std::uint8_t firstStringColour, const std::array<std::string_view, 6>& labels = kStandardLabels) {
   Canvas c;
   // The neck: its two long sides, the head's slanted edge and the bottom.
   c.Vertical(50, 78, 320, kWhite);
@@ -91,9 +95,7 @@ Canvas Tuning(std::uint8_t firstStringColour) {
   for (int y : {185, 245, 285, 313}) c.Circle(85, y, 4, kWhite);
   for (int i = 0; i < 6; ++i) c.Circle(55 + 10 * i, 67 - 10 * i, 6, kWhite);
   c.Rectangle(200, 50, 400, 243, kWhite);
-  const char* labels[] = {"1. 1st String (high E)", "2. 2nd String (B)", "3. 3rd String (G)",
-                          "4. 4th String (D)",      "5. 5th String (A)", "6. 6th String (low E)"};
-  for (int i = 0; i < 6; ++i) c.Text(5 + 2 * i, 27, labels[i], kYellow);
+  for (int i = 0; i < 6; ++i) c.Text(5 + 2 * i, 27, labels[static_cast<std::size_t>(i)], kYellow);
   c.Text(17, 27, "7. Exit to main menu", kYellow);
   c.Rectangle(200, 290, 505, 310, kWhite);
   c.Text(22, 27, "Enter the string you wish to tune?", kRed);
@@ -103,6 +105,8 @@ Canvas Tuning(std::uint8_t firstStringColour) {
 }  // namespace
 
 Picture TuningScreen() { return Tuning(kYellow).Get(); }
+
+Picture TuningScreen(const std::array<std::string_view, 6>& labels) { return Tuning(kYellow, labels).Get(); }
 
 Picture TuningScreenLit() {
   Canvas c = Tuning(kLightMagenta);

@@ -30,6 +30,8 @@ class Canvas {
 
 Picture MainMenu();
 Picture TuningScreen();
+// The tuning screen with other labels for strings 1 to 6 (another tuning).
+Picture TuningScreen(const std::array<std::string_view, 6>& labels);
 // The tuning screen with string 1 (x = 110) lit in colour 13.
 Picture TuningScreenLit();
 // The main menu with the About screen over it, the contact lines given, and the

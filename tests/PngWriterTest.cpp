@@ -1,7 +1,8 @@
-// Snapshots: the picture written as a 640x350 RGB PNG in the palette's colours.
+// Snapshots: the picture written as a 640x350 4-bit palette PNG in the palette's colours.
 
 #include <png.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +38,36 @@ ReadImage ReadBack(const fs::path& path) {
   return result;
 }
 
+// The file's own header and palette, as stored.
+struct StoredFormat {
+  bool ok = false;
+  int colourType = -1, bitDepth = 0;
+  std::vector<Rgb> palette;
+};
+
+StoredFormat ReadFormat(const fs::path& path) {
+  StoredFormat result;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return result;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return StoredFormat{};
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  result.colourType = png_get_color_type(png, info);
+  result.bitDepth = png_get_bit_depth(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) & PNG_INFO_PLTE)
+    for (int i = 0; i < count; ++i) result.palette.push_back(Rgb{colours[i].red, colours[i].green, colours[i].blue});
+  png_destroy_read_struct(&png, &info, nullptr);
+  result.ok = true;
+  return result;
+}
+
 struct PngWriterTest : ::testing::Test {
   // One folder per test and process: ctest runs the tests side by side.
   fs::path folder = fs::path(::testing::TempDir()) /
@@ -66,7 +97,12 @@ TEST_F(PngWriterTest, EveryPixelIsItsPaletteEntrysShownColour) {
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.width, 640u);
   EXPECT_EQ(image.height, 350u);
-  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));  // no alpha, no palette, 8 bits
+  const StoredFormat stored = ReadFormat(path);
+  ASSERT_TRUE(stored.ok);
+  EXPECT_EQ(stored.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(stored.bitDepth, 4);
+  ASSERT_EQ(stored.palette.size(), 16u);
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(stored.palette[i], ShownColour(palette.entries[i])) << "entry " << i;
   for (int y = 0; y < kPictureHeight; ++y)
     for (int x = 0; x < kPictureWidth; ++x) {
       const Rgb expected = ShownColour(palette.entries[picture->At(x, y)]);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace hm {
@@ -236,6 +239,97 @@ TEST(SynthTest, ANoteStartsAndEndsOnTheSampleOfItsTick) {
   EXPECT_GT(lastLevel, halfLevel);
   EXPECT_TRUE(std::all_of(samples.begin() + static_cast<long>(end + kStepHalfWidth), samples.end(),
                           [](std::int16_t s) { return s == 0; }));
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// The synthesis written the plain way, which the loops of every instruction set
+// must match sample for sample: each tap interpolated on its own, one ring slot
+// a sample.
+class ReferenceSteps {
+ public:
+  void AddStep(std::uint64_t units, std::int32_t delta) {
+    const std::uint64_t position = (units % kUnitsPerSample) * (std::uint64_t{kStepPhases} << kStepSlopeBits) / kUnitsPerSample;
+    const StepPhase& phase = kStepKernel[position >> kStepSlopeBits];
+    const auto fraction = static_cast<std::int64_t>(position & ((1u << kStepSlopeBits) - 1));
+    const std::uint64_t first = units / kUnitsPerSample - (kStepHalfWidth - 1);
+    std::int64_t sum = 0;
+    for (int j = 0; j < kStepTaps; ++j) {
+      const std::int64_t tap = j + 1 < kStepTaps ? phase.taps[j] + ((phase.slopes[j] * fraction) >> kStepSlopeBits)
+                                                 : (std::int64_t{1} << kStepFractionBits) - sum;
+      sum += tap;
+      ring_[(first + j) % ring_.size()] += delta * tap;
+    }
+  }
+  void Emit(std::int16_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, ++emitted_) {
+      level_ += std::exchange(ring_[emitted_ % ring_.size()], 0);
+      const std::int64_t value = (level_ + (std::int64_t{1} << (kStepFractionBits - 1))) >> kStepFractionBits;
+      if (out) out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767));
+    }
+  }
+
+ private:
+  std::array<std::int64_t, 4096> ring_{};
+  std::int64_t level_ = 0;
+  std::uint64_t emitted_ = 0;
+};
+
+// Random steps (levels beyond the 16 bits included, so the clipping shows) in
+// random chunks, some dropped, long enough to wrap the ring many times.
+TEST(SynthTest, EveryInstructionSetGivesTheReferenceSamples) {
+  struct Case {
+    const char* name;
+    const StepLoops& loops;
+  };
+  for (const Case c : {Case{"baseline", BaselineStepLoops()}, Case{"fastest", FastestStepLoops()}}) {
+    SCOPED_TRACE(testing::Message() << c.name << " (" << c.loops.name << ")");
+    std::mt19937_64 random(7);
+    BandLimitedSteps steps(c.loops);
+    ReferenceSteps reference;
+    std::int32_t level = 0;
+    std::vector<std::int16_t> got(BandLimitedSteps::kMaxEmit), expected(BandLimitedSteps::kMaxEmit);
+    for (int chunk = 0; chunk < 400; ++chunk) {
+      const std::size_t count = 1 + random() % BandLimitedSteps::kMaxEmit;
+      // The steps for these samples, in time order; a busy stretch now and then.
+      const std::uint64_t from = (steps.EmittedSamples() + kStepHalfWidth - 1) * kUnitsPerSample;
+      const std::uint64_t span = count * kUnitsPerSample;
+      const std::size_t stepCount = random() % 4 == 0 ? random() % (2 * count) : random() % 20;
+      std::vector<std::uint64_t> at(stepCount);
+      for (std::uint64_t& units : at) units = from + random() % span;
+      std::sort(at.begin(), at.end());
+      for (std::uint64_t units : at) {
+        const auto target = static_cast<std::int32_t>(random() % 80001) - 40000;
+        steps.AddStep(units, target - level);
+        reference.AddStep(units, target - level);
+        level = target;
+      }
+      const bool dropped = random() % 8 == 0;
+      steps.Emit(dropped ? nullptr : got.data(), count);
+      reference.Emit(dropped ? nullptr : expected.data(), count);
+      if (dropped) continue;
+      for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(got[i], expected[i]) << "sample " << steps.EmittedSamples() - count + i << " of chunk " << chunk;
+    }
+  }
+}
+
+// The generated kernel keeps its promises: each phase sums to exactly one, and
+// its slopes lead to the next phase's taps.
+TEST(SynthTest, TheKernelPhasesSumToOneAndJoinUp) {
+  for (int p = 0; p < kStepPhases; ++p) {
+    SCOPED_TRACE(p);
+    std::int64_t sum = 0;
+    for (int j = 0; j < kStepTaps; ++j) sum += kStepKernel[p].taps[j];
+    EXPECT_EQ(sum, std::int64_t{1} << kStepFractionBits);
+    EXPECT_EQ(kStepKernel[p].slopes[kStepTaps - 1], 0);
+    if (p + 1 == kStepPhases) continue;
+    for (int j = 0; j + 1 < kStepTaps; ++j) ASSERT_EQ(kStepKernel[p].taps[j] + kStepKernel[p].slopes[j], kStepKernel[p + 1].taps[j]) << j;
+  }
 }
 
 }  // namespace

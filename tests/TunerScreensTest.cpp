@@ -78,6 +78,24 @@ TEST_F(TunerScreens, KeySevenReturnsToTheMenuAndTheFigureIsDrawnAnew) {
   EXPECT_EQ(Compare("tuning", expected::TuningScreen()), "");
 }
 
+TEST_F(TunerScreens, TheLabelsFollowTheTuningAsItSpellsItsNotes) {
+  ASSERT_EQ(RunHeadless("--tuning half-down --keys '2,snap=tuning'"), 0);
+  EXPECT_EQ(Compare("tuning", expected::TuningScreen({"1. 1st String (high Eb)", "2. 2nd String (Bb)",
+                                                      "3. 3rd String (Gb)", "4. 4th String (Db)",
+                                                      "5. 5th String (Ab)", "6. 6th String (low Eb)"})),
+            "");
+}
+
+TEST_F(TunerScreens, AHeldNoteKeepsItsStringLit) {
+  ASSERT_EQ(RunHeadless("--hold --keys '2,1,wait=60000,snap=held,2,wait=100,snap=next'"), 0);
+  EXPECT_EQ(Compare("held", expected::TuningScreenLit()), "") << "still lit after a minute";
+  // The next key rests string 1 (over its peg's pixel) and lights string 2.
+  const Image next = binary_test::ReadPng(folder_ / "next.png");
+  ASSERT_EQ(next.width, kPictureWidth);
+  EXPECT_TRUE(next.Is(110, 19, 255, 255, 85)) << "string 1 yellow";
+  EXPECT_TRUE(next.Is(100, 200, 255, 85, 255)) << "string 2 lit";
+}
+
 TEST_F(TunerScreens, AboutScreenWithAContactFile) {
   const auto contact = folder_ / "contact.txt";
   std::ofstream(contact) << "A. N. Example\n12 Sample Street\nTownsville, ST\n00000\n";

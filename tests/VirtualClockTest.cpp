@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,26 +12,33 @@
 #include <string>
 #include <vector>
 
+#include "common/RunTimeError.hpp"
+#include "hosts/headless/SoundFileWriter.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/ToneOutput.hpp"
+#include "tests/WavLayout.hpp"
 
 namespace hm {
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24;
+std::uint16_t Le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8);
 }
-std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) { return std::string(b.begin() + at, b.begin() + at + 4); }
 
 std::filesystem::path TempWav(const char* name) {
   return std::filesystem::temp_directory_path() / (std::string("hm-vtb-") + name + "-" + std::to_string(::getpid()) + ".wav");
+}
+
+// A clock whose sound goes into a WAV file, as the headless host's --wav.
+VirtualClockOptions WavOptions(std::uint32_t rate, const std::filesystem::path& path) {
+  VirtualClockOptions options;
+  options.sound = SoundSettings{rate};
+  options.sink = std::make_unique<SoundFileWriter>(path.string(), rate);
+  return options;
 }
 
 TEST(VirtualClockTest, TheReferenceNoteReturnsAndEndsOnItsTicks) {
@@ -107,7 +115,7 @@ TEST(VirtualClockTest, TheWavHoldsAllTheTimeThatPassedSilenceIncluded) {
     const auto path = TempWav("structure");
     std::uint64_t samples = 0;
     {
-      VirtualClock time(VirtualClockOptions{SoundSettings{c.rate}, path.string()});
+      VirtualClock time(WavOptions(c.rate, path));
       ToneOutput tone(time, time.Engine());
       tone.InitToneOutput();
       time.RunUntil([] { return false; }, time.SamplesFromMilliseconds(250));
@@ -120,27 +128,25 @@ TEST(VirtualClockTest, TheWavHoldsAllTheTimeThatPassedSilenceIncluded) {
       ASSERT_TRUE(time.Finish());
       time.Finish();  // twice is harmless
     }
-    const std::vector<std::uint8_t> b = ReadFile(path);
+    const std::string b = ReadFile(path);
     std::filesystem::remove(path);
-    ASSERT_EQ(b.size(), 44 + 2 * samples);
-    EXPECT_EQ(Tag(b, 0), "RIFF");
-    EXPECT_EQ(Le32(b, 4), 36 + 2 * samples);
-    EXPECT_EQ(Tag(b, 8), "WAVE");
-    EXPECT_EQ(Tag(b, 12), "fmt ");
-    EXPECT_EQ(Le32(b, 16), 16u);
-    EXPECT_EQ(Le16(b, 20), 1);  // PCM
-    EXPECT_EQ(Le16(b, 22), 1);  // mono
-    EXPECT_EQ(Le32(b, 24), c.rate);
-    EXPECT_EQ(Le32(b, 28), 2 * c.rate);
-    EXPECT_EQ(Le16(b, 32), 2);
-    EXPECT_EQ(Le16(b, 34), 16);
-    EXPECT_EQ(Tag(b, 36), "data");
-    EXPECT_EQ(Le32(b, 40), 2 * samples);
+    const auto layout = wav_test::ParseWavLayout(b);
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->rf64) << "a short file is a plain WAV";
+    EXPECT_TRUE(layout->pcm);
+    EXPECT_EQ(layout->channels, 1);
+    EXPECT_EQ(layout->sampleRate, c.rate);
+    EXPECT_EQ(layout->byteRate, 2 * c.rate);
+    EXPECT_EQ(layout->blockAlign, 2);
+    EXPECT_EQ(layout->bitsPerSample, 16);
+    ASSERT_EQ(b.size(), layout->dataOffset + 2 * samples);
+    EXPECT_EQ(layout->dataSize, 2 * samples);
+    EXPECT_EQ(layout->riffSize, b.size() - 8);
     // The first 250 ms are silence; a note leaves samples that are not.
     const std::size_t quarterSecond = c.rate / 4;
     bool silentStart = true, sounded = false;
     for (std::size_t i = 0; i < samples; ++i) {
-      const auto s = static_cast<std::int16_t>(Le16(b, 44 + 2 * i));
+      const auto s = static_cast<std::int16_t>(Le16(b, layout->dataOffset + 2 * i));
       if (i < quarterSecond && s != 0) silentStart = false;
       if (s != 0) sounded = true;
     }
@@ -152,17 +158,47 @@ TEST(VirtualClockTest, TheWavHoldsAllTheTimeThatPassedSilenceIncluded) {
 TEST(VirtualClockTest, TheDestructorCompletesTheWav) {
   const auto path = TempWav("destructor");
   {
-    VirtualClock time(VirtualClockOptions{SoundSettings{48000}, path.string()});
+    VirtualClock time(WavOptions(48000, path));
     time.RunUntil([] { return false; }, 4800);
   }
-  const std::vector<std::uint8_t> b = ReadFile(path);
+  const std::string b = ReadFile(path);
   std::filesystem::remove(path);
-  ASSERT_EQ(b.size(), 44u + 9600u);
-  EXPECT_EQ(Le32(b, 40), 9600u);
+  const auto layout = wav_test::ParseWavLayout(b);
+  ASSERT_TRUE(layout);
+  ASSERT_EQ(b.size(), layout->dataOffset + 9600u);
+  EXPECT_EQ(layout->dataSize, 9600u);
+}
+
+// A signal handler sets the flag; time stops at the next block, and the WAV
+// still gets everything up to then, with its true length.
+TEST(VirtualClockTest, AStopRequestEndsTheWaitAndTheWavKeepsWhatPassed) {
+  const auto path = TempWav("stop");
+  volatile std::sig_atomic_t stop = 0;
+  VirtualClockOptions options = WavOptions(48000, path);
+  options.stopRequest = &stop;
+  {
+    VirtualClock time(std::move(options));
+    ToneOutput tone(time, time.Engine());
+    tone.InitToneOutput();
+    time.RunUntil([] { return false; }, 4800);
+    tone.EnqueueNote(1807, 100, 20);  // ticks run
+    stop = SIGTERM;
+    EXPECT_THROW(time.RunUntil([] { return false; }, 9600), ProgramClosed);
+    EXPECT_THROW(time.WaitUntil([] { return false; }), ProgramClosed);
+    EXPECT_EQ(time.NowSamples(), 4800u);
+    EXPECT_TRUE(time.Finish());
+    EXPECT_NEAR(time.WavSeconds(), 0.1, 1e-9);
+  }
+  const std::string b = ReadFile(path);
+  std::filesystem::remove(path);
+  const auto layout = wav_test::ParseWavLayout(b);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->dataSize, 9600u);
+  EXPECT_EQ(b.size(), layout->dataOffset + 9600u);
 }
 
 TEST(VirtualClockTest, AnUnwritableWavIsReportedAtOnce) {
-  EXPECT_THROW(VirtualClock(VirtualClockOptions{SoundSettings{48000}, "/nonexistent-dir/x.wav"}), std::runtime_error);
+  EXPECT_THROW(WavOptions(48000, "/nonexistent-dir/x.wav"), std::runtime_error);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ set(HM_LAYER_RANKS
   app 5
   hosts 6
   hosts/headless 7  hosts/sdl 7  hosts/browser 7
-  cli 8  web 8)
+  cli 8)
 # Third-party headers and the only folder that may include each.
 set(HM_THIRD_PARTY
   "SDL" hosts/sdl
   "png.h" hosts/headless
+  "sndfile" hosts/headless
   "CLI/" cli
   "emscripten" hosts/browser)
 
@@ -52,9 +53,6 @@ file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/common/*.?pp" "${SOURCE_DIR}/platform/*.?pp" "${SOURCE_DIR}/display/*.?pp"
   "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp"
   "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
-# The browser's entry sits in web/ itself (below it is the page's test, no C++).
-file(GLOB webSources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/web/*.?pp")
-list(APPEND sources ${webSources})
 foreach(source ${sources})
   hm_folder("${source}" folder)
   if(folder STREQUAL "")

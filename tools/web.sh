@@ -16,26 +16,39 @@ for argument in "$@"; do
 done
 
 source tools/deps.sh
-hm_install_missing_packages
+hm_install_missing_packages "${HM_WEB_PACKAGES[@]}"
 
 build="${HM_WEB_BUILD_DIR:-build-web}"
 fonts=/usr/share/consolefonts
 mkdir -p "$build/native" "$build/generated"
 
-# The glyph table comes from a native build of the generator, as in the desktop build.
-if [ ! -x "$build/native/make_glyphs" ] || [ tools/MakeGlyphs.cpp -nt "$build/native/make_glyphs" ]; then
-  c++ -std=c++20 -O2 -o "$build/native/make_glyphs" tools/MakeGlyphs.cpp -lz
-fi
+# The glyph table and the step kernel come from native builds of their
+# generators, as in the desktop build (so the page's kernel is the desktop's).
+native() {  # native NAME SOURCE [LIBS...]: builds $build/native/NAME when it is missing or older
+  local name="$1" source="$2"
+  shift 2
+  if [ ! -x "$build/native/$name" ] || [ "$source" -nt "$build/native/$name" ]; then
+    c++ -std=c++20 -O2 -I. -o "$build/native/$name" "$source" "$@"
+  fi
+}
+native make_glyphs tools/MakeGlyphs.cpp -lz
+native make_step_kernel tools/MakeStepKernel.cpp
 glyphs="$build/generated/Glyphs.cpp"
+kernel="$build/generated/StepKernel.cpp"
 if [ ! -f "$glyphs" ] || [ "$build/native/make_glyphs" -nt "$glyphs" ]; then
   "$build/native/make_glyphs" "$fonts/cp865-8x14.psf.gz" "$fonts/cp850-8x14.psf.gz" "$glyphs.tmp"
   mv "$glyphs.tmp" "$glyphs"
 fi
+if [ ! -f "$kernel" ] || [ "$build/native/make_step_kernel" -nt "$kernel" ]; then
+  "$build/native/make_step_kernel" "$kernel.tmp"
+  mv "$kernel.tmp" "$kernel"
+fi
 
 # emscripten's optimizer needs Debian's acorn, which this path finds whatever node is installed.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" >/dev/null
-cmake --build "$build" -j 6
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" \
+  -DHM_STEP_KERNEL_SOURCE="$(pwd)/$kernel" >/dev/null
+cmake --build "$build" -j "$(hm_jobs)"
 
 site="$build/site"
 total=0

@@ -120,7 +120,7 @@ const std::uint8_t* hm_palette() { return host ? host->ShownPalette().data() : l
 // number of samples (at hm_script_samples()), or -1 for a bad script (the
 // reason at hm_script_error()).
 int hm_run_key_script(const char* script) {
-  scriptResult = hm::RunKeyScript(script, PageApplication(), PageSound(), "/tmp/key-script.wav");
+  scriptResult = hm::RunKeyScript(script, PageApplication(), PageSound());
   return scriptResult.scriptValid ? static_cast<int>(scriptResult.samples.size()) : -1;
 }
 const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }

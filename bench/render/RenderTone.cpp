@@ -9,13 +9,12 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sound/SoundEngine.hpp"
-#include "hosts/WavWriter.hpp"
+#include "hosts/headless/SoundFileReader.hpp"
+#include "hosts/headless/SoundFileWriter.hpp"
 
 namespace {
 
@@ -37,7 +36,7 @@ int Render(std::uint16_t divisor, double seconds, std::uint32_t rate, const char
   start.divisor = divisor;
   engine.StartFastTicks(start);
   engine.Render(samples.data(), frames);
-  hm::WavWriter wav(path, rate);
+  hm::SoundFileWriter wav(path, rate);
   wav.Write(samples.data(), frames);
   wav.Finish();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
@@ -67,18 +66,23 @@ void Fft(std::vector<std::complex<double>>& a) {
 }
 
 int Alias(const char* path, double fundamental) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (b.size() < 44) return 1;
-  const double rate = b[24] | b[25] << 8 | b[26] << 16 | b[27] << 24;
-  const std::size_t count = (b.size() - 44) / 2;
+  std::vector<float> samples;
+  double rate = 0;
+  try {
+    hm::SoundFileReader reader(path);
+    rate = reader.SampleRate();
+    std::vector<float> block(65536);
+    while (const std::size_t n = reader.Read(block)) samples.insert(samples.end(), block.begin(), block.begin() + n);
+  } catch (const hm::OutsideFileError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
   constexpr std::size_t kN = 1 << 17;
   const std::size_t offset = static_cast<std::size_t>(rate / 5);  // past the start
-  if (count < offset + kN) return 1;
+  if (samples.size() < offset + kN) return 1;
   std::vector<std::complex<double>> a(kN);
   for (std::size_t i = 0; i < kN; ++i) {
-    const std::size_t at = 44 + 2 * (offset + i);
-    const double s = static_cast<std::int16_t>(b[at] | b[at + 1] << 8);
+    const double s = samples[offset + i];
     const double x = 2 * M_PI * double(i) / kN;  // 4-term Blackman-Harris window
     a[i] = s * (0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x));
   }

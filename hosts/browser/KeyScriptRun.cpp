@@ -1,10 +1,11 @@
 #include "hosts/browser/KeyScriptRun.hpp"
 
-#include <cstdio>
+#include <memory>
 
 #include "common/RunTimeError.hpp"
 #include "hosts/Host.hpp"
 #include "hosts/KeyScript.hpp"
+#include "hosts/SampleSink.hpp"
 #include "hosts/ScriptRunner.hpp"
 #include "hosts/VirtualClock.hpp"
 #include "hosts/browser/BrowserHost.hpp"
@@ -13,12 +14,25 @@
 namespace hm {
 namespace {
 
-// The headless host's behaviour without its picture files: virtual time,
-// scripted keys, the sound into a WAV file, text dropped.
+// The sound in memory, as the headless host's WAV file has it.
+class MemorySink final : public SampleSink {
+ public:
+  explicit MemorySink(std::vector<std::int16_t>& samples) : samples_(samples) {}
+  void Write(const std::int16_t* samples, std::size_t count) override { samples_.insert(samples_.end(), samples, samples + count); }
+  bool Finish() override { return true; }
+  std::string Failure() const override { return {}; }
+  std::uint64_t SamplesWritten() const override { return samples_.size(); }
+
+ private:
+  std::vector<std::int16_t>& samples_;
+};
+
+// The headless host's behaviour without its files: virtual time, scripted
+// keys, the sound into memory, pictures and text dropped.
 class ScriptHost final : public Host {
  public:
-  ScriptHost(std::vector<ScriptToken> script, const VirtualClockOptions& options)
-      : time_(options), keyboard_(*this), runner_(std::move(script), time_, typeAhead_, [](const std::string&) {}) {
+  ScriptHost(std::vector<ScriptToken> script, VirtualClockOptions options)
+      : time_(std::move(options)), keyboard_(*this), runner_(std::move(script), time_, typeAhead_, [](const std::string&) {}) {
     time_.SetBeforeWait([this](const std::function<bool()>& condition) { runner_.WhileWaitingForSound(condition); });
   }
 
@@ -66,28 +80,9 @@ class ScriptHost final : public Host {
   ScriptRunner runner_;
 };
 
-// The samples of a 16-bit mono WAV file with a 44-byte header; the file is removed.
-std::vector<std::int16_t> TakeWavSamples(const std::string& path) {
-  constexpr long kHeaderBytes = 44;
-  std::vector<std::int16_t> samples;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fseek(file, 0, SEEK_END);
-    const long bytes = std::ftell(file);
-    if (bytes > kHeaderBytes) {
-      samples.resize(static_cast<std::size_t>(bytes - kHeaderBytes) / 2);
-      std::fseek(file, kHeaderBytes, SEEK_SET);
-      samples.resize(std::fread(samples.data(), 2, samples.size(), file));
-    }
-    std::fclose(file);
-  }
-  std::remove(path.c_str());
-  return samples;
-}
-
 }  // namespace
 
-KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound,
-                             const std::string& wavPath) {
+KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound) {
   KeyScriptResult result;
   std::vector<ScriptToken> tokens;
   try {
@@ -97,14 +92,16 @@ KeyScriptResult RunKeyScript(std::string_view script, const Application& applica
     return result;
   }
   result.scriptValid = true;
+  VirtualClockOptions options;
+  options.sound = sound;
+  options.sink = std::make_unique<MemorySink>(result.samples);
   {
-    ScriptHost host(std::move(tokens), VirtualClockOptions{sound, wavPath});
+    ScriptHost host(std::move(tokens), std::move(options));
     result.exitStatus = host.Execute([&] {
       Program program(host.Devices());
       return program.Run(application, StartUpFacts{kPageSystemVersion});
     });
-  }  // the clock completes the file
-  result.samples = TakeWavSamples(wavPath);
+  }  // the clock and its sink end before the samples leave
   return result;
 }
 

@@ -23,9 +23,7 @@ struct KeyScriptResult {
 };
 
 // Runs application on the key script (see hosts/KeyScript.hpp); snap tokens are
-// accepted and write nothing. wavPath is a scratch file (in the page's memory)
-// for the sound.
-KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound,
-                             const std::string& wavPath);
+// accepted and write nothing.
+KeyScriptResult RunKeyScript(std::string_view script, const Application& application, const SoundSettings& sound);
 
 }  // namespace hm

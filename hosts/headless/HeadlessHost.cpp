@@ -1,17 +1,34 @@
 #include "hosts/headless/HeadlessHost.hpp"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
+#include "hosts/headless/SoundFileWriter.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
+namespace {
+
+constexpr int kExitSignalBase = 128;  // the shell's status for a process a signal ended
+
+// Throws std::runtime_error ("cannot create PATH: REASON") when the WAV file
+// cannot be created.
+VirtualClockOptions TimeOptions(const HeadlessSettings& settings) {
+  VirtualClockOptions options;
+  options.sound = settings.sound;
+  if (settings.wav) options.sink = std::make_unique<SoundFileWriter>(*settings.wav, settings.sound.sampleRate);
+  options.stopRequest = &StopSignals::Flag();
+  return options;
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
     : settings_(std::move(settings)),
       console_(console ? console : &terminal_),
-      time_(std::make_unique<VirtualClock>(VirtualClockOptions{settings_.sound, settings_.wav})),
+      time_(std::make_unique<VirtualClock>(TimeOptions(settings_))),
       keyboard_(*this),
       runner_(settings_.script, *time_, typeAhead_,
               [this](const std::string& name) {
@@ -44,9 +61,21 @@ void HeadlessHost::AtProgramEnd(const Picture& picture, const Palette& palette) 
 
 int HeadlessHost::Execute(const std::function<int()>& program) {
   const int status = program();
-  if (!time_->Finish()) {
-    console_->WriteErrorLine(ProgramMessage("the WAV file " + settings_.wav.value_or("") + " could not be written"));
+  const bool wavWritten = time_->Finish();
+  if (!wavWritten) {
+    console_->WriteErrorLine(ProgramMessage(time_->WavFailure()));
     outputFailed_ = true;
+  }
+  if (const int signal = StopSignals::Flag(); signal != 0) {
+    std::string line = ProgramMessage(std::string("stopped by ") + StopSignals::Name(signal));
+    if (settings_.wav && wavWritten) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", time_->WavSeconds());
+      const std::string where = *settings_.wav == "-" ? "standard output" : *settings_.wav;
+      line += "; " + where + " holds the first " + seconds + " s of sound";
+    }
+    console_->WriteErrorLine(line);
+    return kExitSignalBase + signal;
   }
   return status == 0 && outputFailed_ ? 1 : status;
 }

@@ -2,6 +2,8 @@
 // The headless host: no window and no device. Time is virtual (the program runs
 // as fast as the machine allows, deterministically), keys come from the key
 // script, pictures go to PNG files and the sound, optionally, to a WAV file.
+// SIGINT, SIGTERM and SIGHUP stop the program at the next block of samples; the
+// files are completed with what was rendered up to then (StopSignals.hpp).
 
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "hosts/ScriptRunner.hpp"
 #include "hosts/VirtualClock.hpp"
 #include "platform/TypeAheadBuffer.hpp"
+#include "hosts/headless/StopSignals.hpp"
 
 namespace hm {
 
@@ -33,7 +36,8 @@ class HeadlessHost final : public Host {
   ~HeadlessHost() override;
 
   ProgramDevices Devices() override;
-  // Runs the program right here; 1 instead of 0 when an output file could not be written.
+  // Runs the program right here; 1 instead of 0 when an output file could not
+  // be written, 128 + the signal's number when a signal stopped it.
   int Execute(const std::function<int()>& program) override;
 
   // What the screen shows now (the last picture shown; black before any).
@@ -71,6 +75,7 @@ class HeadlessHost final : public Host {
   void WritePicture(const std::string& path, const Picture& picture, const Palette& palette);
 
   HeadlessSettings settings_;
+  StopSignals stopSignals_;  // before the files are created, after they are completed
   TerminalConsole terminal_;
   Console* console_;
   TypeAheadBuffer typeAhead_;

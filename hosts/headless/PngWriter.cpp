@@ -3,14 +3,18 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "hosts/headless/OutputFile.hpp"
 
 namespace hm {
 
 namespace {
+
+constexpr int kColours = 16;
+constexpr int kBitsPerPixel = 4;  // a colour number a pixel, two pixels a byte
+constexpr std::size_t kRowBytes = kPictureWidth / 2;
 
 // libpng reports errors through a callback that must not return; it jumps back
 // to the setjmp in WriteRows with the message kept here.
@@ -26,8 +30,16 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The bytes go through the OutputFile, which keeps the system's reason when a
+// write fails; libpng is then stopped through its error callback.
+void OnPngWrite(png_structp png, png_bytep bytes, png_size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(bytes, size)) png_error(png, "write failed");
+}
+
+void OnPngFlush(png_structp) {}
+
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool WriteRows(std::FILE* file, const png_bytep* rows, PngErrorState& state) {
+bool WriteRows(OutputFile& file, const png_color* colours, const png_bytep* rows, PngErrorState& state) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
   if (!png) {
     state.message = "cannot create the PNG writer";
@@ -43,9 +55,13 @@ bool WriteRows(std::FILE* file, const png_bytep* rows, PngErrorState& state) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_write_fn(png, &file, OnPngWrite, OnPngFlush);
+  png_set_IHDR(png, info, kPictureWidth, kPictureHeight, kBitsPerPixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, kColours);
+  // zlib's level 3 takes half the time of its default here, for files a quarter
+  // larger (the tuning screen: 3.2 KB instead of 2.5 KB).
+  png_set_compression_level(png, 3);
   png_write_info(png, info);
   png_write_image(png, const_cast<png_bytepp>(rows));
   png_write_end(png, nullptr);
@@ -56,38 +72,32 @@ bool WriteRows(std::FILE* file, const png_bytep* rows, PngErrorState& state) {
 }  // namespace
 
 bool WritePng(const std::string& path, const Picture& picture, const Palette& palette, std::string& error) {
-  // The shown colour of each colour number, then the image row by row.
-  std::array<Rgb, 16> shown{};
-  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = ShownColour(palette.entries[i]);
-  std::string image(static_cast<std::size_t>(kPictureSize) * 3, '\0');
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const Rgb& colour = shown[picture.pixels[i] & 15];
-    image[3 * i] = static_cast<char>(colour.red);
-    image[3 * i + 1] = static_cast<char>(colour.green);
-    image[3 * i + 2] = static_cast<char>(colour.blue);
+  // The palette: each colour number's shown colour (two numbers may show the same).
+  std::array<png_color, kColours> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb shown = ShownColour(palette.entries[i]);
+    colours[i] = png_color{shown.red, shown.green, shown.blue};
   }
+  // The colour numbers, the left pixel of each pair in the high half of its byte.
+  std::vector<png_byte> image(kRowBytes * kPictureHeight);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<png_byte>((picture.pixels[2 * i] & 15) << 4 | (picture.pixels[2 * i + 1] & 15));
   std::array<png_bytep, kPictureHeight> rows{};
-  for (int y = 0; y < kPictureHeight; ++y)
-    rows[static_cast<std::size_t>(y)] = reinterpret_cast<png_bytep>(&image[static_cast<std::size_t>(y) * kPictureWidth * 3]);
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = &image[y * kRowBytes];
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+  try {
+    OutputFile file(path);
+    PngErrorState state;
+    if (!WriteRows(file, colours.data(), rows.data(), state)) file.Fail(state.message);
+    if (!file.Commit()) {
+      error = file.Failure();
+      return false;
+    }
+    return true;
+  } catch (const std::runtime_error& failure) {  // the file cannot be created
+    error = failure.what();
     return false;
   }
-  PngErrorState state;
-  bool written = WriteRows(file, rows.data(), state);
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    state.message = std::strerror(errno);
-  }
-  if (!written) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    error = "cannot write " + path + ": " + state.message;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace hm

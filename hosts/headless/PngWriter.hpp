@@ -7,10 +7,12 @@
 
 namespace hm {
 
-// Writes the 640x350 picture as an 8-bit RGB PNG, each pixel in the shown colour
-// of its palette entry (the border is not part of the image). False, with a
-// message in error, when the file cannot be created or written; a failed write
-// leaves no half-written file behind.
+// Writes the 640x350 picture as a 4-bit palette PNG: each pixel is its colour
+// number, and palette entry n holds the shown colour of the picture's palette
+// entry n (the border is not part of the image). Written whole or not at all
+// (an OutputFile): false, with a message in error ("cannot write PATH: REASON",
+// the system's reason), when the file cannot be created or written; no part of
+// a failed file is left behind.
 bool WritePng(const std::string& path, const Picture& picture, const Palette& palette, std::string& error);
 
 }  // namespace hm

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "hosts/sdl/WindowIcon.hpp"
+
 namespace hm {
 namespace {
 
@@ -49,6 +51,10 @@ bool SdlWindow::Open(bool fullscreen) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
+  if (SDL_Surface* icon = CreateWindowIcon()) {  // a window without its icon still works
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   SDL_StartTextInput();
   Draw(Picture{}, Palette{});  // black until the program shows its first picture
   return true;

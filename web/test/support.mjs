@@ -66,13 +66,16 @@ export function renderPlay(binary, macros) {
 
 // ---- Files -------------------------------------------------------------------------
 
-// An 8-bit RGB or RGBA, non-interlaced PNG: { width, height, channels, pixels }.
+// A non-interlaced PNG, 8-bit RGB or RGBA or a palette of 1-8 bits a pixel:
+// { width, height, channels, pixels } with 3 (RGB) or 4 (RGBA) channels.
 export function decodePng(buffer) {
   if (buffer.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
   let at = 8;
   let width = 0;
   let height = 0;
   let channels = 0;
+  let depth = 8;
+  let palette = null;
   const data = [];
   while (at < buffer.length) {
     const length = buffer.readUInt32BE(at);
@@ -81,11 +84,14 @@ export function decodePng(buffer) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      const depth = body[8];
+      depth = body[8];
       const colourType = body[9];
-      if (depth !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0)
+      const supported = colourType === 3 ? [1, 2, 4, 8].includes(depth) : depth === 8 && (colourType === 2 || colourType === 6);
+      if (!supported || body[12] !== 0)
         throw new Error(`unsupported PNG (depth ${depth}, colour type ${colourType}, interlace ${body[12]})`);
-      channels = colourType === 2 ? 3 : 4;
+      channels = colourType === 6 ? 4 : colourType === 2 ? 3 : 1;
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     } else if (type === 'IEND') {
@@ -94,16 +100,19 @@ export function decodePng(buffer) {
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = new Uint8Array(height * stride);
+  // Unfiltered first, in bytes: the filters work on whole bytes (bpp at least 1).
+  const stride = Math.ceil((width * channels * depth) / 8);
+  const bpp = Math.max(1, (channels * depth) >> 3);
+  const bytes = new Uint8Array(height * stride);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     const out = y * stride;
+    const pixels = bytes;
     for (let x = 0; x < stride; ++x) {
-      const left = x >= channels ? pixels[out + x - channels] : 0;
+      const left = x >= bpp ? pixels[out + x - bpp] : 0;
       const up = y > 0 ? pixels[out - stride + x] : 0;
-      const upLeft = y > 0 && x >= channels ? pixels[out - stride + x - channels] : 0;
+      const upLeft = y > 0 && x >= bpp ? pixels[out - stride + x - bpp] : 0;
       let predicted = 0;
       switch (filter) {
         case 0: predicted = 0; break;
@@ -123,7 +132,17 @@ export function decodePng(buffer) {
       pixels[out + x] = (line[x] + predicted) & 0xff;
     }
   }
-  return { width, height, channels, pixels };
+  if (!palette) return { width, height, channels, pixels: bytes };
+  const rgb = new Uint8Array(width * height * 3);
+  const perByte = 8 / depth;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const byte = bytes[y * stride + Math.floor(x / perByte)];
+      const index = (byte >> (8 - depth * (1 + (x % perByte)))) & ((1 << depth) - 1);
+      rgb.set(palette.subarray(index * 3, index * 3 + 3), (y * width + x) * 3);
+    }
+  }
+  return { width, height, channels: 3, pixels: rgb };
 }
 
 // The samples of a 16-bit mono PCM WAV file.

@@ -1,17 +1,24 @@
-// DrawLine: clipping to the picture in single precision, then integer Bresenham
-// with both ends included.
+// The Canvas's pixel operations. Lines are clipped to the picture in single
+// precision and rasterised with integer Bresenham; glyphs, scrolling and the
+// horizontal runs of lines move whole rows of bytes at once.
+
+#include "display/Canvas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "display/Display.hpp"
-#include "display/Rounding.hpp"
+#include "common/Rounding.hpp"
+#include "display/Glyphs.hpp"
 
 namespace hm {
 
 namespace {
+
+static_assert(Canvas::kGlyphHeight == kGlyphRows);
+static_assert(Canvas::kGlyphWidth == sizeof(std::uint64_t), "a glyph row is drawn as one 8-byte word");
 
 constexpr float kRightEdge = kPictureWidth - 1;    // x 639
 constexpr float kBottomEdge = kPictureHeight - 1;  // y 349
@@ -42,13 +49,25 @@ bool OnPicture(int x, int y) { return x >= 0 && x < kPictureWidth && y >= 0 && y
 
 int RoundCoordinate(float value) { return static_cast<int>(RoundHalfEven(value)); }
 
+// For each glyph row byte, its 8 pixels as a byte mask (0xFF where the glyph has
+// a pixel), laid out in picture order: bit 7, the leftmost pixel, comes first.
+constexpr std::array<std::array<std::uint8_t, Canvas::kGlyphWidth>, 256> MakeRowMasks() {
+  std::array<std::array<std::uint8_t, Canvas::kGlyphWidth>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int column = 0; column < Canvas::kGlyphWidth; ++column)
+      masks[static_cast<std::size_t>(bits)][static_cast<std::size_t>(column)] = ((bits >> (7 - column)) & 1) ? 0xFF : 0;
+  return masks;
+}
+constexpr auto kRowMasks = MakeRowMasks();
+
 }  // namespace
 
-void Display::DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint8_t colour) {
-  DrawLineAnywhere(x1, y1, x2, y2, static_cast<std::uint8_t>(colour & 15));
+void Canvas::Clear() {
+  picture_.pixels.fill(0);
+  changed_ = true;
 }
 
-void Display::DrawLineAnywhere(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+void Canvas::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   if (OnPicture(x1, y1) && OnPicture(x2, y2)) {
     RasteriseLine(x1, y1, x2, y2, colour);
     return;
@@ -97,7 +116,7 @@ void Display::DrawLineAnywhere(int x1, int y1, int x2, int y2, std::uint8_t colo
   RasteriseLine(RoundCoordinate(ax), RoundCoordinate(ay), RoundCoordinate(bx), RoundCoordinate(by), colour);
 }
 
-void Display::RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+void Canvas::RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // From the left end; with equal x either end gives the same pixels.
   if (x1 > x2) {
     std::swap(x1, x2);
@@ -105,7 +124,7 @@ void Display::RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour)
   }
   const int dx = x2 - x1;
   const int dy = std::abs(y2 - y1);
-  std::uint8_t* pixel = &picture_.pixels[static_cast<std::size_t>(y1 * kPictureWidth + x1)];
+  std::uint8_t* pixel = PixelAddress(x1, y1);
   changed_ = true;
   if (dy == 0) {  // a horizontal run is filled at once
     std::memset(pixel, colour, static_cast<std::size_t>(dx + 1));
@@ -138,6 +157,39 @@ void Display::RasteriseLine(int x1, int y1, int x2, int y2, std::uint8_t colour)
       *pixel = colour;
     }
   }
+}
+
+AreaFill::Outcome Canvas::Fill(int x, int y, std::uint8_t paint, std::uint8_t boundary) {
+  const AreaFill::Outcome outcome = areaFill_.Fill(picture_, x, y, paint, boundary);
+  if (outcome.painted) changed_ = true;
+  return outcome;
+}
+
+void Canvas::DrawGlyph(int left, int top, std::uint8_t byte, std::uint8_t colour) {
+  // A block row is one 8-byte word: the row mask AND the colour in every byte.
+  const std::uint64_t colours = std::uint64_t{colour} * 0x0101010101010101ULL;
+  for (int row = 0; row < kGlyphHeight; ++row) {
+    std::uint64_t mask;
+    std::memcpy(&mask, kRowMasks[kGlyphs[byte][row]].data(), sizeof mask);
+    const std::uint64_t pixels = mask & colours;
+    std::memcpy(PixelAddress(left, top + row), &pixels, sizeof pixels);
+  }
+  changed_ = true;
+}
+
+void Canvas::ScrollUp(int rows) {
+  const std::size_t movedBytes = static_cast<std::size_t>(kPictureWidth * rows);
+  std::memmove(picture_.pixels.data(), picture_.pixels.data() + movedBytes, picture_.pixels.size() - movedBytes);
+  std::fill(picture_.pixels.end() - static_cast<std::ptrdiff_t>(movedBytes), picture_.pixels.end(), std::uint8_t{0});
+  changed_ = true;
+}
+
+void Canvas::Invert(int left, int top, int width, int height) {
+  for (int row = 0; row < height; ++row) {
+    std::uint8_t* pixel = PixelAddress(left, top + row);
+    for (int column = 0; column < width; ++column) pixel[column] = static_cast<std::uint8_t>(15 - pixel[column]);
+  }
+  changed_ = true;
 }
 
 }  // namespace hm

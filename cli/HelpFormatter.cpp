@@ -1,0 +1,57 @@
+#include "cli/HelpFormatter.hpp"
+
+#include <sstream>
+
+namespace hm {
+namespace {
+
+constexpr std::size_t kIndent = 2;
+
+void Wrap(std::string& out, const std::string& text, std::size_t column, std::size_t width) {
+  std::istringstream words(text);
+  std::size_t at = column;
+  bool first = true;
+  for (std::string word; words >> word;) {
+    if (!first && at + 1 + word.size() > width) {
+      out += '\n';
+      out.append(column, ' ');
+      at = column;
+      first = true;
+    }
+    if (!first) {
+      out += ' ';
+      ++at;
+    }
+    out += word;
+    at += word.size();
+    first = false;
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+std::string HelpEntry(const std::string& left, const std::string& text) {
+  std::string out(kIndent, ' ');
+  out += left;
+  if (text.empty()) return out + '\n';
+  const std::size_t used = kIndent + left.size();
+  if (used + 1 >= HelpFormatter::kDescriptionColumn) {
+    out += '\n';
+    out.append(HelpFormatter::kDescriptionColumn, ' ');
+  } else {
+    out.append(HelpFormatter::kDescriptionColumn - used, ' ');
+  }
+  Wrap(out, text, HelpFormatter::kDescriptionColumn, HelpFormatter::kWidth);
+  return out;
+}
+
+std::string HelpFormatter::make_option(const CLI::Option* option, bool isPositional) const {
+  return HelpEntry(make_option_name(option, isPositional) + make_option_opts(option), make_option_desc(option));
+}
+
+std::string HelpFormatter::make_subcommand(const CLI::App* subcommand) const {
+  return HelpEntry(subcommand->get_display_name(), subcommand->get_description());
+}
+
+}  // namespace hm

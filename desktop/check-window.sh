@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The window as a desktop sees it, under a virtual X server: its class is the
+# desktop entry's StartupWMClass (so the desktop ties the window to the entry
+# and its icon) and it carries the program's icon. Skipped (77) only where
+# Xvfb is missing.
+# Usage: check-window.sh BINARY BUILD_DESKTOP_DIR
+set -uo pipefail
+binary="$1"
+out="$2"
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+for tool in xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing"; exit 1; }
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+"$binary" >/dev/null 2>"$work/program.err" &
+program_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window appeared"
+
+expected="$(sed -n 's/^StartupWMClass=//p' "$out/io.github.harmonimeter.Harmonimeter.desktop")"
+class="$(xprop -id "$window" WM_CLASS)"
+[ "$class" = "WM_CLASS(STRING) = \"$expected\", \"$expected\"" ] ||
+  fail "the window's class is '$class', the desktop entry's StartupWMClass '$expected'"
+# The icon is set just after the window is made: wait for it (up to 10 s).
+icon=""
+for _ in $(seq 100); do
+  icon="$(xprop -id "$window" _NET_WM_ICON | head -2)"
+  grep -q 'Icon (64 x 64)' <<<"$icon" && break
+  sleep 0.1
+done
+grep -q 'Icon (64 x 64)' <<<"$icon" || fail "the window has no 64x64 icon: $icon"
+
+xdotool key --window "$window" 3
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on key 3"
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after key 3"
+echo "PASS: the window's class is $expected and it carries a 64x64 icon"

@@ -1,0 +1,74 @@
+#pragma once
+// A file the program writes whole or not at all. A new or existing regular file
+// is written as a temporary beside it (".NAME.PID-N.part", in the same folder)
+// and renamed onto its name only when complete, so that no one ever sees it
+// half-written; a failed or abandoned one is removed. What is not a regular
+// file (a device, a FIFO) is written in place, and "-" is standard output.
+// POSIX only; not thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <sys/types.h>
+
+namespace hm {
+
+class OutputFile {
+ public:
+  // Where the bytes go.
+  enum class Kind {
+    Replacing,  // a temporary, renamed onto the path by Commit
+    InPlace,    // a device or FIFO, written directly
+    Standard,   // standard output (path "-"); left open
+  };
+
+  // Creates the temporary, or opens the device or FIFO (a FIFO waits here for
+  // its reader, as any writer to it does). Throws std::runtime_error
+  // "cannot create PATH: REASON" with the system's reason.
+  explicit OutputFile(std::string path);
+  // Discards what was not committed.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  Kind GetKind() const { return kind_; }
+  int Descriptor() const { return descriptor_; }
+
+  // Writes all size bytes at the descriptor's position, retrying after signals
+  // and short writes. False after a failure; the first failure is kept and
+  // later writes do nothing.
+  bool Write(const void* bytes, std::size_t size);
+  // lseek on the descriptor: the new position, or -1 (the failure kept).
+  off_t Seek(off_t offset, int whence);
+  // Records a failure found by the writer above (a library's own error).
+  void Fail(const std::string& reason);
+  bool Failed() const { return !reason_.empty(); }
+  // The system's reason for the first failure ("No space left on device").
+  const std::string& Reason() const { return reason_; }
+  // "cannot write PATH: REASON"; empty while nothing failed.
+  std::string Failure() const;
+
+  // Completes the file: the temporary is synced, closed and renamed onto the
+  // path. False when this or any earlier step failed; the temporary is then
+  // removed. Later calls give the same answer.
+  bool Commit();
+  // Abandons the file: the temporary is removed (a device or FIFO keeps what it got).
+  void Discard();
+
+ private:
+  void OpenTemporary();
+  void Close();
+
+  std::string path_;       // as given, for messages
+  std::string target_;     // what the temporary replaces (a link's file)
+  std::string temporary_;  // Kind::Replacing
+  Kind kind_ = Kind::Replacing;
+  int descriptor_ = -1;
+  std::string reason_;
+  bool done_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace hm

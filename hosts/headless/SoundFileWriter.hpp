@@ -1,0 +1,55 @@
+#pragma once
+// The headless host's sound file: 16-bit mono PCM, written as the samples come,
+// whole or not at all (an OutputFile).
+//   - A file gets a WAV through libsndfile, in RF64 form that falls back to a
+//     plain WAV when the file stays under 4 GiB: a longer recording is a valid
+//     RF64 file, and no size is ever written wrong.
+//   - Standard output ("-"), FIFOs and devices cannot be rewound to fill in the
+//     sizes: they get a plain WAV stream whose header gives both sizes as
+//     0xFFFFFFFF, the convention for "length unknown, read to the end".
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/SampleSink.hpp"
+#include "hosts/headless/OutputFile.hpp"
+
+namespace hm {
+
+class SoundFileWriter final : public SampleSink {
+ public:
+  // Creates the file; throws std::runtime_error "cannot create PATH: REASON".
+  SoundFileWriter(const std::string& path, std::uint32_t sampleRate);
+  // Finishes the file (what was written so far, with its true length).
+  ~SoundFileWriter() override;
+  SoundFileWriter(const SoundFileWriter&) = delete;
+  SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+  // Appends count samples. After a failure the samples are dropped (Finish
+  // reports it).
+  void Write(const std::int16_t* samples, std::size_t count) override;
+  // Completes the file under its name; later calls give the same answer. False
+  // when any write failed: the file is then removed (a device or FIFO keeps
+  // what it got) and Failure() says why, with the system's reason.
+  bool Finish() override;
+  std::string Failure() const override { return output_.Failure(); }
+  std::uint64_t SamplesWritten() const override { return samples_; }
+  const std::string& Path() const { return output_.Path(); }
+
+ private:
+  void OpenSoundFile(std::uint32_t sampleRate);
+  void WriteStreamHeader(std::uint32_t sampleRate);
+  void WritePending();
+
+  OutputFile output_;
+  SNDFILE* sound_ = nullptr;          // a seekable output; none for a stream
+  std::vector<std::int16_t> pending_;  // samples gathered into large writes
+  std::uint64_t samples_ = 0;
+  bool finished_ = false;
+  bool result_ = false;
+};
+
+}  // namespace hm

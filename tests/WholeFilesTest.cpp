@@ -1,0 +1,182 @@
+// The program's files are whole or absent: a write that fails leaves nothing
+// and says why; a signal during a long run leaves a valid WAV of what was
+// rendered, with an honest length; the WAV stream on standard output; failed
+// writes to standard output.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/BinaryRun.hpp"
+#include "tests/WavLayout.hpp"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using binary_test::BinaryTest;
+using binary_test::ReadFile;
+using binary_test::Result;
+
+class WholeFiles : public BinaryTest {
+ protected:
+  // The names the run left in the folder, besides the captured output.
+  std::vector<std::string> LeftBehind() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "stdout" && name != "stderr") names.push_back(name);
+    }
+    return names;
+  }
+
+  // The bytes of the temporary the program is writing (0 while there is none).
+  std::uintmax_t PartialBytes() {
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().extension() == ".part") return entry.file_size();
+    return 0;
+  }
+
+  // Waits, on the folder's file events, until the temporary holds bytes.
+  // False when nothing happens for ten seconds (the program is not writing).
+  bool WaitForPartialFile(std::uintmax_t bytes) {
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    if (events < 0 || ::inotify_add_watch(events, folder_.c_str(), IN_CREATE | IN_MODIFY) < 0) return false;
+    bool reached = false;
+    while (!(reached = PartialBytes() >= bytes)) {
+      pollfd ready{events, POLLIN, 0};
+      if (::poll(&ready, 1, 10'000) != 1) break;
+      char buffer[4096];
+      if (::read(events, buffer, sizeof buffer) <= 0) break;
+    }
+    ::close(events);
+    return reached;
+  }
+
+  // Starts the binary in the folder with stdout and stderr into files, the
+  // stop signals at their defaults and a 64 MB limit on the files it writes.
+  pid_t Start(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(HM_BINARY)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = (folder_ / "stdout").string(), err = (folder_ / "stderr").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{64 << 20, 64 << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (outFile < 0 || errFile < 0 || ::chdir(folder_.c_str()) != 0) ::_exit(126);
+      ::dup2(outFile, STDOUT_FILENO);
+      ::dup2(errFile, STDERR_FILENO);
+      ::execv(HM_BINARY, argv.data());
+      ::_exit(127);
+    }
+    return child;
+  }
+};
+
+TEST_F(WholeFiles, AFailedWriteLeavesNoFileAndGivesTheSystemsReason) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* limit;  // shell commands before the binary
+    int status;
+    std::string says;   // all of stderr
+  };
+  const std::string sizeLimit100k = "trap '' XFSZ; ulimit -f 100;", sizeLimit1k = "trap '' XFSZ; ulimit -f 1;";
+  const Case cases[] = {
+      {"tuner WAV", "--headless --keys 2,1,7,3 --wav f.wav", sizeLimit100k.c_str(), 1,
+       "harmonimeter: cannot write f.wav: File too large\n"},
+      {"play WAV", "play --wav q.wav 'l1 c c c c'", sizeLimit100k.c_str(), 1,
+       "harmonimeter: cannot write q.wav: File too large\n"},
+      {"end picture", "--headless --keys 3 --snap-end end.png", sizeLimit1k.c_str(), 1,
+       "harmonimeter: cannot write end.png: File too large\n"},
+      {"snapshot", "--headless --keys 2,snap=tuning,7,3", sizeLimit1k.c_str(), 1,
+       "harmonimeter: cannot write ./tuning.png: File too large\n"},
+      {"WAV on a full device", "--headless --keys 3 --wav /dev/full", "", 2,
+       "harmonimeter: cannot create /dev/full: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = Run(c.arguments, c.limit);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.says);
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+    for (const std::string& name : LeftBehind()) fs::remove(folder_ / name);
+  }
+}
+
+// Stopped in the middle of ten hours of virtual time, the program completes the
+// WAV with the sound so far and ends with the shell's status for the signal.
+TEST_F(WholeFiles, ASignalDuringALongRunLeavesAValidWavOfWhatWasRendered) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string wav = (folder_ / "long.wav").string();
+    std::string tenHours;
+    for (int hour = 0; hour < 10; ++hour) tenHours += "wait=3600000,";
+    const pid_t child = Start({"--headless", "--rate", "8000", "--wav", wav, "--keys", tenHours});
+    ASSERT_GT(child, 0);
+    const bool writing = WaitForPartialFile(1 << 20);
+    ::kill(child, signal);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(writing) << ReadFile(folder_ / "stderr");
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
+    const std::string err = ReadFile(folder_ / "stderr");
+    EXPECT_EQ(err.rfind("harmonimeter: stopped by SIG", 0), 0u) << err;
+    EXPECT_NE(err.find(wav + " holds the first "), std::string::npos) << err;
+
+    const std::string bytes = ReadFile(wav);
+    const auto layout = wav_test::ParseWavLayout(bytes);
+    ASSERT_TRUE(layout);
+    EXPECT_GE(bytes.size(), std::size_t{1} << 20);
+    EXPECT_EQ(layout->dataSize, bytes.size() - layout->dataOffset) << "the header's length is the samples present";
+    EXPECT_EQ(layout->riffSize, bytes.size() - 8);
+    EXPECT_EQ(LeftBehind(), std::vector<std::string>{"long.wav"});
+    fs::remove(wav);
+  }
+}
+
+TEST_F(WholeFiles, OnStandardOutputTheWavIsAStreamOfUnknownLength) {
+  ASSERT_EQ(Run("play --wav f.wav --rate 22050 'l8 cdefgab'").status, 0);
+  ASSERT_EQ(Run("play --wav - --rate 22050 'l8 cdefgab'").status, 0);
+  const std::string stream = ReadFile(folder_ / "stdout");
+  const auto layout = wav_test::ParseWavLayout(stream);
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(layout->pcm);
+  EXPECT_EQ(layout->sampleRate, 22050u);
+  EXPECT_EQ(layout->dataOffset, 44u);
+  EXPECT_EQ(layout->riffSize, wav_test::kUnknownSize);
+  EXPECT_EQ(layout->dataSize, wav_test::kUnknownSize);
+  std::uint32_t rate = 0;
+  const auto fromFile = binary_test::ReadWav(folder_ / "f.wav", rate);
+  const auto fromStream = binary_test::ReadWav(folder_ / "stdout", rate);
+  EXPECT_GT(fromFile.size(), 22050u);
+  EXPECT_EQ(fromStream, fromFile) << "the same samples either way";
+}
+
+TEST_F(WholeFiles, AFailedWriteToStandardOutputGivesStatus1) {
+  for (const char* arguments : {"--help", "--version", "play --help", "play --entries --wav e.wav c"}) {
+    SCOPED_TRACE(arguments);
+    const Result result = Run(arguments, "", "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "harmonimeter: cannot write to standard output: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace hm
