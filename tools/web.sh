@@ -43,11 +43,17 @@ if [ ! -f "$kernel" ] || [ "$build/native/make_step_kernel" -nt "$kernel" ]; the
   "$build/native/make_step_kernel" "$kernel.tmp"
   mv "$kernel.tmp" "$kernel"
 fi
+# The page downloads the kernel: packed to a quarter of its bytes, the same integers.
+packed="$build/generated/StepKernelPacked.cpp"
+if [ ! -f "$packed" ] || [ "$kernel" -nt "$packed" ] || [ tools/PackStepKernel.cpp -nt "$packed" ]; then
+  c++ -std=c++20 -O2 -I. -o "$build/native/pack_step_kernel" tools/PackStepKernel.cpp "$kernel"
+  "$build/native/pack_step_kernel" "$packed"
+fi
 
 # emscripten's optimizer needs Debian's acorn, which this path finds whatever node is installed.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" \
-  -DHM_STEP_KERNEL_SOURCE="$(pwd)/$kernel" >/dev/null
+  -DHM_STEP_KERNEL_SOURCE="$(pwd)/$packed" >/dev/null
 cmake --build "$build" -j "$(hm_jobs)"
 
 site="$build/site"
