@@ -60,6 +60,11 @@ class SoftExtended {
     value.mantissa_ = mantissa;
     return value;
   }
+  // The nearest extended real (ties to even) to an IEEE binary128 (quad)
+  // number given by its two 64-bit halves: the wasm long double.
+  static constexpr SoftExtended FromBinary128(std::uint64_t high, std::uint64_t low) {
+    return FromQuadBits((U128{high} << 64) | low);
+  }
   constexpr bool Negative() const { return negative_; }
   constexpr std::uint16_t BiasedExponent() const { return exponent_; }
   constexpr std::uint64_t Mantissa() const { return mantissa_; }
@@ -202,17 +207,7 @@ class SoftExtended {
   static constexpr SoftExtended FromLongDouble(LongDouble value) {
     using Limits = std::numeric_limits<LongDouble>;
     if constexpr (Limits::digits == 113 && Limits::max_exponent == 16384) {
-      // IEEE binary128: sign, the same 15-bit exponent, a 112-bit fraction.
-      const auto bits = BitCast<U128>(value);
-      const bool negative = (bits >> 127) != 0;
-      const auto biased = static_cast<int>((bits >> 112) & kMaxBiasedExponent);
-      const U128 fraction = bits & ((U128{1} << 112) - 1);
-      if (biased == kMaxBiasedExponent) {
-        return fraction == 0 ? Infinity(negative)
-                             : FromBits(negative, kMaxBiasedExponent, kIntegerBit | static_cast<std::uint64_t>(fraction >> 49));
-      }
-      if (biased == 0) return Round(negative, 1 - kExponentBias - 112, fraction);
-      return Round(negative, biased - kExponentBias - 112, fraction | (U128{1} << 112));
+      return FromQuadBits(BitCast<U128>(value));
     } else if constexpr (Limits::digits == 64) {
       // The x87 format: sign and exponent in bytes 8-9, the mantissa in 0-7 (at
       // run time only: the format's padding bytes keep it from compile time).
@@ -226,6 +221,20 @@ class SoftExtended {
       static_assert(Limits::digits == 53, "a long double of a format this conversion does not know");
       return FromDouble(static_cast<double>(value));
     }
+  }
+
+  // IEEE binary128: sign, the same 15-bit exponent as the extended format, a
+  // 112-bit fraction; rounded once to the 64-bit mantissa.
+  static constexpr SoftExtended FromQuadBits(U128 bits) {
+    const bool negative = (bits >> 127) != 0;
+    const auto biased = static_cast<int>((bits >> 112) & kMaxBiasedExponent);
+    const U128 fraction = bits & ((U128{1} << 112) - 1);
+    if (biased == kMaxBiasedExponent) {
+      return fraction == 0 ? Infinity(negative)
+                           : FromBits(negative, kMaxBiasedExponent, kIntegerBit | static_cast<std::uint64_t>(fraction >> 49));
+    }
+    if (biased == 0) return Round(negative, 1 - kExponentBias - 112, fraction);
+    return Round(negative, biased - kExponentBias - 112, fraction | (U128{1} << 112));
   }
 
   template <std::integral Integer>

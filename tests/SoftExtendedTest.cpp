@@ -327,6 +327,41 @@ TEST(SoftExtendedTest, ConversionsFromOtherTypesAreExact) {
     EXPECT_TRUE(Same(SoftExtended(edge), FromHardware(static_cast<long double>(edge)))) << edge;
 }
 
+// The browser's long double is a quad: its constants reach SoftExtended
+// rounded once. Here quads are GCC's __float128, whose conversion to the x87
+// format rounds to nearest, ties to even.
+TEST(SoftExtendedTest, QuadsRoundToTheNearestExtendedReal) {
+  if (!kHaveX87) GTEST_SKIP() << "long double is not the x87 format here";
+  const auto fromQuad = [](__float128 q) {
+    std::uint64_t halves[2] = {};
+    std::memcpy(halves, &q, sizeof q);
+    return SoftExtended::FromBinary128(halves[1], halves[0]);
+  };
+  std::vector<__float128> quads;
+  for (const SoftExtended& x : SingleValues()) quads.push_back(static_cast<__float128>(ToHardware(x)));  // exact
+  std::mt19937_64 random(9);
+  for (int i = 0; i < 100000; ++i) {
+    // Random 113-bit significands near every binade, and sparse ones whose
+    // extra bits are exactly half a place of the extended format (ties).
+    std::uint64_t halves[2] = {random(), random()};
+    const std::uint64_t exponent = i % 3 == 0 ? random() % 0x7FFF : (i % 3 == 1 ? random() % 200 : 16383 + random() % 100);
+    halves[1] = (halves[1] & 0x8000FFFFFFFFFFFFULL) | (exponent << 48);
+    if (i % 2 == 0) halves[0] &= ~std::uint64_t{0} << 49 | (std::uint64_t{1} << 48);
+    __float128 q = 0;
+    std::memcpy(&q, halves, sizeof q);
+    quads.push_back(q);
+  }
+  int failures = 0;
+  for (const __float128 q : quads) {
+    const SoftExtended expected = FromHardware(static_cast<long double>(q));
+    const SoftExtended got = fromQuad(q);
+    if (!Same(got, expected) && ++failures <= 5)
+      ADD_FAILURE() << "a quad gave " << Show(got) << ", the processor " << Show(expected);
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(Same(SoftExtended(1e18L), FromHardware(1e18L)));  // the platform's own long double: copied here
+}
+
 TEST(SoftExtendedTest, ConversionsToIntegersTruncate) {
   if (!kHaveX87) GTEST_SKIP() << "long double is not the x87 format here";
   for (const SoftExtended& x : SingleValues()) {
