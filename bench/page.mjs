@@ -24,7 +24,7 @@ function median(values) {
 
 const server = await serveFolder(site);
 const { args, profile } = chromiumArguments();
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, ignoreDefaultArgs: true });
 try {
   const firstPictures = [];
   for (let i = 0; i < kLoads; ++i) {

@@ -21,6 +21,7 @@ hm_install_missing_packages "${HM_WEB_PACKAGES[@]}"
 build="${HM_WEB_BUILD_DIR:-build-web}"
 fonts=/usr/share/consolefonts
 mkdir -p "$build/native" "$build/generated"
+build="$(cd "$build" && pwd)"  # absolute: CMake is given paths inside it
 
 # The glyph table and the step kernel come from native builds of their
 # generators, as in the desktop build (so the page's kernel is the desktop's).
@@ -52,8 +53,8 @@ fi
 
 # emscripten's optimizer needs Debian's acorn, which this path finds whatever node is installed.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$(pwd)/$glyphs" \
-  -DHM_STEP_KERNEL_SOURCE="$(pwd)/$packed" >/dev/null
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DHM_GLYPH_SOURCE="$glyphs" \
+  -DHM_STEP_KERNEL_SOURCE="$packed" >/dev/null
 cmake --build "$build" -j "$(hm_jobs)"
 
 site="$build/site"

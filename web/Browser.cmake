@@ -7,7 +7,7 @@ hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)
 set(HM_EXPORTS _hm_configure _hm_sample_rate _hm_run _hm_key_down _hm_render _hm_rendered_int16 _hm_close
-  _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _hm_script_status _malloc _free)
+  _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _malloc _free)
 list(JOIN HM_EXPORTS "," HM_EXPORT_LIST)
 target_link_options(harmonimeter PRIVATE
   -fexceptions

@@ -11,6 +11,7 @@
 #include "app/Commands.hpp"
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
+#include "common/ProgramMessage.hpp"
 #include "hosts/browser/BrowserHost.hpp"
 #include "hosts/browser/BrowserKeys.hpp"
 #include "hosts/browser/KeyScriptRun.hpp"
@@ -50,7 +51,7 @@ extern "C" {
 // the browser's console for each that cannot be used.
 void hm_configure(const char* pairs) {
   hm::ParsedPageSettings parsed = hm::ParsePageSettings(pairs);
-  for (const std::string& warning : parsed.warnings) hm::PageWarn("harmonimeter: " + warning);
+  for (const std::string& warning : parsed.warnings) hm::PageWarn(hm::ProgramMessage(warning));
   settings = parsed.settings;
 }
 
@@ -125,6 +126,5 @@ int hm_run_key_script(const char* script) {
 }
 const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }
 const char* hm_script_error() { return scriptResult.error.c_str(); }
-int hm_script_status() { return scriptResult.exitStatus; }
 
 }  // extern "C"

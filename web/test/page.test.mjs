@@ -32,7 +32,9 @@ before(async () => {
   server = await serveFolder(resolve(site));
   const flags = chromiumArguments();
   profile = flags.profile;
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: flags.args });
+  // Exactly these flags (puppeteer's own defaults left out; it adds only its debugging port).
+  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args: flags.args,
+                                     ignoreDefaultArgs: true });
 });
 
 after(async () => {
