@@ -22,6 +22,7 @@ struct Options {
   std::string keys;                        // the key script (headless)
   std::string snapDir = ".";               // where snap=NAME writes NAME.png
   std::optional<std::string> snapEnd;      // the picture as the program ends
+  std::optional<std::string> outputPng;    // a picture the application writes (draw --png), checked first
   std::optional<std::string> wav;          // the sound, as a WAV file (headless)
   SoundSettings sound;                     // --rate (of the WAV file) and --volume (0-100)
   bool fullscreen = false;                 // the window starts full screen

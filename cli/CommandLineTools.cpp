@@ -95,6 +95,7 @@ int CommandLineTools::RunDraw() const {
   command.window = window_;
   Options options;
   options.headless = !window_;
+  options.outputPng = png_;
   return Launch(options, DrawApplication(std::move(command)));
 }
 

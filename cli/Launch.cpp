@@ -9,6 +9,7 @@
 #include "app/TunerApplication.hpp"
 #include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
+#include "hosts/headless/OutputFile.hpp"
 #include "hosts/sdl/SdlHost.hpp"
 #include "common/ProgramMessage.hpp"
 
@@ -37,6 +38,10 @@ int Launch(const Options& options, const Application& application) {
   std::filesystem::create_directories(options.snapDir, error);
   if (error || !std::filesystem::is_directory(options.snapDir))
     return Fail("snapshot folder " + options.snapDir + " cannot be made: " + error.message());
+  for (const auto& output : {options.snapEnd, options.outputPng}) {
+    if (!output) continue;
+    if (const std::string fault = OutputFile::CheckWritable(*output); !fault.empty()) return Fail(fault);
+  }
   settings.snapDir = options.snapDir;
   settings.snapEnd = options.snapEnd;
   settings.wav = options.wav;
