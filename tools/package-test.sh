@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, installed: builds it (tools/package.sh), checks it with
 # lintian (no errors), installs it with apt-get, runs the installed program
-# (--version, a headless session into a WAV file), renders the installed manual
+# (--version, a headless session into a WAV file, tones), renders the installed manual
 # page without warnings, validates the installed desktop entry and metainfo,
 # and purges the package again, also when a check fails. Needs root; replaces
 # an installed harmonimeter package. Set HM_BUILD_DIR as for tools/package.sh.
@@ -57,6 +57,11 @@ headless_session_sounds() {
     [ "$(soxi -t "$work/e.wav")" = wav ] &&
     awk -v s="$(soxi -D "$work/e.wav")" 'BEGIN { exit !(s >= 1) }'
 }
+tones_are_listed() {
+  local text
+  text="$(/usr/bin/harmonimeter tones --no-settings)"
+  grep -q '^# ' <<<"$text" && grep -qx '4 D3 293.665 297.033 +19.74' <<<"$text"
+}
 man_page_renders_cleanly() {
   local warnings
   warnings="$(MANWIDTH=80 man --warnings -l /usr/share/man/man1/harmonimeter.1.gz 2>&1 >/dev/null)"
@@ -71,6 +76,7 @@ icons_installed() {
 }
 check "/usr/bin/harmonimeter --version names the version and the licence" version_is_named
 check "a headless session writes the high E as a WAV file of at least a second" headless_session_sounds
+check "/usr/bin/harmonimeter tones lists the reference tones" tones_are_listed
 check "the installed manual page renders without warnings" man_page_renders_cleanly
 check "desktop-file-validate accepts the installed desktop entry" \
   desktop-file-validate "/usr/share/applications/$app_id.desktop"
