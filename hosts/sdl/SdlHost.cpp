@@ -1,5 +1,7 @@
 #include "hosts/sdl/SdlHost.hpp"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "hosts/sdl/SdlKeys.hpp"
@@ -33,6 +35,7 @@ ProgramDevices SdlHost::Devices() { return ProgramDevices{screen_, keyboard_, *a
 int SdlHost::Execute(const std::function<int()>& program) {
   int status = 0;
   std::thread programThread([&] {
+    pthread_setname_np(pthread_self(), "hm-program");  // for the benchmarks and debuggers
     status = program();
     Post(Request{Request::Kind::Finished, {}});
   });

@@ -26,14 +26,10 @@
 #include "hosts/TerminalConsole.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 #include "hosts/sdl/SdlAudioClock.hpp"
+#include "hosts/sdl/SdlHostSettings.hpp"
 #include "hosts/sdl/SdlWindow.hpp"
 
 namespace hm {
-
-struct SdlHostSettings {
-  bool fullscreen = false;  // the window opens full screen
-  SoundSettings sound;      // the rate is asked of the device
-};
 
 class SdlHost final : public Host {
  public:
