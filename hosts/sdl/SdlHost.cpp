@@ -125,7 +125,7 @@ bool SdlHost::HandleRequests() {
     }
     switch (request.kind) {
       case Request::Kind::OpenWindow: {
-        const bool opened = window_.Open(settings_.fullscreen);
+        const bool opened = window_.Open(settings_);
         {
           std::lock_guard lock(mutex_);
           videoActive_ = opened;
