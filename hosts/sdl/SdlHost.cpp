@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "hosts/sdl/SdlKeys.hpp"
+#include "hosts/sdl/SignalWatch.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
@@ -33,6 +34,8 @@ SdlHost::~SdlHost() { window_.Close(); }
 ProgramDevices SdlHost::Devices() { return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}}; }
 
 int SdlHost::Execute(const std::function<int()>& program) {
+  // SIGINT, SIGTERM and SIGHUP end the program as the window's close does.
+  SignalWatch signals([this](int) { CloseProgram(); });
   int status = 0;
   std::thread programThread([&] {
     pthread_setname_np(pthread_self(), "hm-program");  // for the benchmarks and debuggers
@@ -42,6 +45,7 @@ int SdlHost::Execute(const std::function<int()>& program) {
   Serve();
   programThread.join();
   window_.Close();
+  if (signals.Signal() != 0) return kExitSignalBase + signals.Signal();
   return status;
 }
 
@@ -202,6 +206,7 @@ void SdlHost::DrawNewFrame() {
 
 void SdlHost::CloseProgram() {
   // The program's waits throw ProgramClosed from now on; the sound stops at once.
+  // Any thread: the main thread (the window closed) or the signal watch's.
   typeAhead_.Close();
   audio_->RequestClose();
 }
