@@ -37,10 +37,11 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print sum 
 program_thread() {
   local task
   for task in /proc/"$program"/task/*; do
-    [ "$(cat "$task/comm")" = hm-program ] && { echo "$task"; return; }
+    [ "$(cat "$task/comm")" = hm-program ] && { echo "$task"; return 0; }
   done
+  return 0
 }
-switches() { awk '/ctxt_switches/ { sum += $2 } END { print sum }' "$1/status"; }
+switches() { [ -n "$1" ] && awk '/ctxt_switches/ { sum += $2 } END { print sum }' "$1/status" || echo 0; }
 report() {  # label before-ns after-ns seconds
   awk -v l="$1" -v a="$2" -v b="$3" -v s="$4" \
     'BEGIN { printf "%-44s %6.3f %% of one core\n", l, (b - a) / 1e7 / s }'
@@ -54,7 +55,11 @@ p1="$(cpu_ns "$program")" f1="$(cpu_ns "$floor")" w1="$(switches "$thread")"
 echo "idle for $seconds s, both at once:"
 report "  minimal SDL2 program (512-frame device):" "$f0" "$f1" "$seconds"
 report "  the tuner at its main menu's prompt:" "$p0" "$p1" "$seconds"
-echo "  the tuner's program thread: $((w1 - w0)) wake-ups"
+if [ -n "$thread" ]; then
+  echo "  the tuner's program thread: $((w1 - w0)) wake-ups"
+else
+  echo "  the tuner's program thread: not found (no thread named hm-program)"
+fi
 
 kill "$floor"; floor=""
 xdotool key --window "$window" 2
