@@ -10,7 +10,7 @@
 #include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/OutputFile.hpp"
-#include "hosts/sdl/SdlHost.hpp"
+#include "cli/SdlHostLoader.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
@@ -25,8 +25,16 @@ int Fail(const std::string& message) {
 
 int Launch(const Options& options, const Application& application) {
   if (!options.headless) {
-    SdlHost host(SdlHostSettings{options.fullscreen, options.sound});
-    return RunOn(host, application);
+    std::string error;
+    const std::unique_ptr<Host> host =
+        LoadSdlHost(SdlHostSettings{options.fullscreen, options.windowSize, options.scaling, options.sound,
+                                    options.soundDevice},
+                    error);
+    if (!host) {
+      std::cerr << ProgramMessage(error + "; to run without a window or sound device use --headless") << "\n";
+      return kExitFailure;
+    }
+    return RunOn(*host, application);
   }
   HeadlessSettings settings;
   try {
