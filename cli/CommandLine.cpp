@@ -5,6 +5,7 @@
 #include "app/Tuning.hpp"
 #include "cli/HelpFormatter.hpp"
 #include "cli/Settings.hpp"
+#include "cli/WindowOptions.hpp"
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
 
@@ -69,6 +70,25 @@ CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
       ->needs(headless);
   app_.add_option("--volume", options_.sound.volume, "Loudness of the sound, 0-100 (default 25)")->check(CLI::Range(0, 100));
   app_.add_flag("--fullscreen", options_.fullscreen, "Start with the window full screen (Alt+Enter toggles it)")
+      ->excludes(headless);
+  app_.add_option_function<std::string>(
+          "--scaling", [this](const std::string& name) { options_.scaling = *ReadScaling(name); },
+          "How the window shows the picture: sharp (whole multiples, then smoothed onto the 4:3 area; "
+          "the default), integer (whole multiples only, exact colours) or fit (stretched)")
+      ->check(CLI::IsMember({"sharp", "integer", "fit"}))
+      ->excludes(headless);
+  app_.add_option_function<std::string>(
+          "--window-size", [this](const std::string& text) {
+            std::string fault;
+            options_.windowSize = *ReadWindowSize(text, fault);
+          },
+          "The window's size, WIDTHxHEIGHT, 640x480 and up (default 1000x750)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            std::string fault;
+            return ReadWindowSize(text, fault) ? std::string() : fault;
+          },
+          "WxH"))
       ->excludes(headless);
   app_.add_option("--contact-file", options_.contactFile,
                   "The About screen's four contact lines: a UTF-8 file of exactly four lines "

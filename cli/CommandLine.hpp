@@ -1,7 +1,7 @@
 #pragma once
 // The command line: harmonimeter [--headless] [--keys SCRIPT] [--snap-dir DIR]
 // [--snap-end FILE] [--wav FILE] [--rate HZ] [--volume 0-100] [--fullscreen]
-// [--contact-file FILE] [--pitch original|equal] [--a4 HZ] [--tuning T]
+// [--scaling sharp|integer|fit] [--window-size WxH] [--contact-file FILE] [--pitch original|equal] [--a4 HZ] [--tuning T]
 // [--hold] [--settings FILE | --no-settings]. Subcommands (tools over the same
 // services) are added to App() before Parse and recognised afterwards with
 // App().got_subcommand(); the options above may also follow a subcommand.
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/sdl/SdlHostSettings.hpp"
 #include "sound/SoundEngine.hpp"
 
 namespace hm {
@@ -22,14 +23,18 @@ struct Options {
   std::string keys;                        // the key script (headless)
   std::string snapDir = ".";               // where snap=NAME writes NAME.png
   std::optional<std::string> snapEnd;      // the picture as the program ends
+  std::optional<std::string> outputPng;    // a picture the application writes (draw --png), checked first
   std::optional<std::string> wav;          // the sound, as a WAV file (headless)
   SoundSettings sound;                     // --rate (of the WAV file) and --volume (0-100)
   bool fullscreen = false;                 // the window starts full screen
+  Scaling scaling = Scaling::Sharp;        // how the window shows the picture
+  WindowSize windowSize;                   // the window's size when not full screen
   std::optional<std::string> contactFile;  // the About screen's contact lines
   std::optional<std::string> pitch;        // "original" or "equal" (none: as the command chooses)
   std::optional<double> a4;                // the concert pitch of equal temperament, Hz
   std::optional<std::string> tuning;       // a preset or six notes (none: standard)
   bool hold = false;                       // a string's note sounds until the next key
+  bool soundDevice = true;                 // the window host opens the sound device (draw --window does not)
   std::optional<std::string> settingsFile; // --settings FILE
   bool noSettings = false;                 // --no-settings
 };

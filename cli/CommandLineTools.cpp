@@ -73,12 +73,12 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
 bool CommandLineTools::Chosen() const { return draw_->parsed() || play_->parsed() || tones_->parsed(); }
 
 int CommandLineTools::Run(const Options& options) const {
-  if (draw_->parsed()) return RunDraw();
+  if (draw_->parsed()) return RunDraw(options);
   if (play_->parsed()) return RunPlay(options);
   return RunTones(options);
 }
 
-int CommandLineTools::RunDraw() const {
+int CommandLineTools::RunDraw(const Options& programOptions) const {
   if (!png_ && !window_) return UsageFailure("draw: --png FILE is required (or --window)");
   DrawCommand command;
   try {
@@ -95,6 +95,11 @@ int CommandLineTools::RunDraw() const {
   command.window = window_;
   Options options;
   options.headless = !window_;
+  options.outputPng = png_;
+  options.soundDevice = false;  // a picture to look at: no sound device is opened
+  options.fullscreen = programOptions.fullscreen;
+  options.scaling = programOptions.scaling;
+  options.windowSize = programOptions.windowSize;
   return Launch(options, DrawApplication(std::move(command)));
 }
 

@@ -28,7 +28,7 @@ class CommandLineTools {
   int Run(const Options& options) const;
 
  private:
-  int RunDraw() const;
+  int RunDraw(const Options& options) const;
   int RunPlay(const Options& options) const;
   int RunTones(const Options& options) const;
 

@@ -9,7 +9,8 @@
 #include "app/TunerApplication.hpp"
 #include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
-#include "hosts/sdl/SdlHost.hpp"
+#include "hosts/headless/OutputFile.hpp"
+#include "cli/SdlHostLoader.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
@@ -24,8 +25,16 @@ int Fail(const std::string& message) {
 
 int Launch(const Options& options, const Application& application) {
   if (!options.headless) {
-    SdlHost host(SdlHostSettings{options.fullscreen, options.sound});
-    return RunOn(host, application);
+    std::string error;
+    const std::unique_ptr<Host> host =
+        LoadSdlHost(SdlHostSettings{options.fullscreen, options.windowSize, options.scaling, options.sound,
+                                    options.soundDevice},
+                    error);
+    if (!host) {
+      std::cerr << ProgramMessage(error + "; to run without a window or sound device use --headless") << "\n";
+      return kExitFailure;
+    }
+    return RunOn(*host, application);
   }
   HeadlessSettings settings;
   try {
@@ -37,6 +46,10 @@ int Launch(const Options& options, const Application& application) {
   std::filesystem::create_directories(options.snapDir, error);
   if (error || !std::filesystem::is_directory(options.snapDir))
     return Fail("snapshot folder " + options.snapDir + " cannot be made: " + error.message());
+  for (const auto& output : {options.snapEnd, options.outputPng}) {
+    if (!output) continue;
+    if (const std::string fault = OutputFile::CheckWritable(*output); !fault.empty()) return Fail(fault);
+  }
   settings.snapDir = options.snapDir;
   settings.snapEnd = options.snapEnd;
   settings.wav = options.wav;

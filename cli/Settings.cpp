@@ -7,6 +7,7 @@
 
 #include "common/ConfigFiles.hpp"
 #include "common/OutsideFile.hpp"
+#include "cli/WindowOptions.hpp"
 
 namespace hm {
 namespace {
@@ -71,6 +72,20 @@ const std::vector<Key>& Keys() {
        }},
       {"hold", "--hold", [](Options& o, const std::string& v) { return ReadBool(v, o.hold); }},
       {"fullscreen", "--fullscreen", [](Options& o, const std::string& v) { return ReadBool(v, o.fullscreen); }},
+      {"scaling", "--scaling",
+       [](Options& o, const std::string& v) {
+         const auto scaling = ReadScaling(v);
+         if (!scaling) return "\"" + v + "\" is not " + kScalingNames;
+         o.scaling = *scaling;
+         return std::string();
+       }},
+      {"window-size", "--window-size",
+       [](Options& o, const std::string& v) {
+         std::string fault;
+         const auto size = ReadWindowSize(v, fault);
+         if (size) o.windowSize = *size;
+         return fault;
+       }},
       {"volume", "--volume",
        [](Options& o, const std::string& v) {
          const auto number = ReadNumber(v);

@@ -3,7 +3,7 @@
 // common/ConfigFiles.hpp), or --settings FILE, or none with --no-settings.
 // Lines "key = value", blank lines, and comments from "#" to the line's end;
 // the keys are the long options worth keeping (pitch, a4, tuning, hold,
-// volume, fullscreen), yes/no values written true or false. The command line
+// volume, fullscreen, scaling, window-size), yes/no values written true or false. The command line
 // wins over the file, setting by setting.
 
 #include <CLI/CLI.hpp>

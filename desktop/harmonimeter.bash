@@ -24,6 +24,11 @@ _harmonimeter() {
     --pitch)
       mapfile -t COMPREPLY < <(compgen -W "original equal" -- "$cur")
       return ;;
+    --scaling)
+      mapfile -t COMPREPLY < <(compgen -W "sharp integer fit" -- "$cur")
+      return ;;
+    --window-size)
+      return ;;
     --tuning)
       mapfile -t COMPREPLY < <(compgen -W "standard drop-d half-down full-down drop-c dadgad open-g open-d open-e open-c" -- "$cur")
       return ;;
@@ -31,10 +36,10 @@ _harmonimeter() {
 
   local options
   case "$subcommand" in
-    draw) options="--png --window --help" ;;
+    draw) options="--png --window --scaling --window-size --fullscreen --help" ;;
     play) options="--wav --rate --volume --entries --pitch --a4 --settings --no-settings --help" ;;
     tones) options="--pitch --a4 --tuning --settings --no-settings --help" ;;
-    *) options="--headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --contact-file --pitch --a4 --tuning --hold --settings --no-settings --help --version" ;;
+    *) options="--headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --contact-file --pitch --a4 --tuning --hold --settings --no-settings --help --version" ;;
   esac
   if [[ "$cur" == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

@@ -17,7 +17,14 @@ SoundEngine::SoundEngine(const SoundSettings& settings)
 void SoundEngine::StartFastTicks(TickHandler& handler) {
   if (silenced_) return;
   handler_ = &handler;
-  ticks_.Start(now_);
+  std::uint64_t start = now_;
+  if (startsAtNextBuffer_ && !rendering_) {
+    // Back to the next buffer's first sample, but never so far that the first
+    // tick (one period on) would fall before now_.
+    const std::uint64_t period = std::uint64_t{kClocksPerTick} * sampleRate_;
+    start -= std::min<std::uint64_t>(std::uint64_t{kLookaheadSamples} * kUnitsPerSample, period);
+  }
+  ticks_.Start(start);
 }
 
 void SoundEngine::StopFastTicks() {
@@ -26,10 +33,22 @@ void SoundEngine::StopFastTicks() {
 }
 
 void SoundEngine::SoundDivisor(ToneDivisor divisor) {
-  if (!silenced_) generator_.SoundDivisor(now_, divisor);
+  if (silenced_) return;
+  generator_.SoundDivisor(now_, divisor);
+  Touched();
 }
-void SoundEngine::SpeakerOff() { generator_.SpeakerOff(now_); }
-void SoundEngine::SetVolume(int volume) { generator_.SetVolume(now_, volume); }
+void SoundEngine::SpeakerOff() {
+  generator_.SpeakerOff(now_);
+  Touched();
+}
+void SoundEngine::SetVolume(int volume) {
+  generator_.SetVolume(now_, volume);
+  Touched();
+}
+
+bool SoundEngine::Idle() const {
+  return !ticks_.Running() && !generator_.Running() && steps_.EmittedSamples() >= quietFromSample_;
+}
 
 void SoundEngine::Silence() {
   silenced_ = true;
@@ -50,10 +69,11 @@ void SoundEngine::Render(std::int16_t* out, std::size_t frames) {
 }
 
 void SoundEngine::RunEventsBefore(std::uint64_t endUnits) {
+  rendering_ = true;
   for (;;) {
     const std::uint64_t tick = ticks_.NextTickUnits();
     const std::uint64_t edge = generator_.NextEventUnits();
-    if (std::min(tick, edge) >= endUnits) return;
+    if (std::min(tick, edge) >= endUnits) break;
     if (tick <= edge) {  // a tick goes first: what it changes replaces an edge at the same time
       now_ = tick;
       ticks_.TakeTick();
@@ -62,8 +82,10 @@ void SoundEngine::RunEventsBefore(std::uint64_t endUnits) {
     } else {
       now_ = edge;
       generator_.RunEvent();
+      Touched();
     }
   }
+  rendering_ = false;
 }
 
 std::size_t SoundEngine::FramesUntilNextTick() const {

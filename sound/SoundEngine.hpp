@@ -13,6 +13,7 @@
 // Not thread-safe: the host serialises Render and every other call (see
 // sound/README.md). Render never allocates and never waits.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,8 +43,9 @@ class SoundEngine final : public ToneDevice {
   explicit SoundEngine(const SoundSettings& settings);
 
   // The device verbs, taking effect at NowUnits(). StartFastTicks: the first
-  // tick one tick period from now. After Silence, StartFastTicks and
-  // SoundDivisor do nothing.
+  // tick one tick period from now (or, with starts at the next buffer, from
+  // the first sample the next Render hands out). After Silence,
+  // StartFastTicks and SoundDivisor do nothing.
   void StartFastTicks(TickHandler& handler) override;
   void StopFastTicks() override;
   void SoundDivisor(ToneDivisor divisor) override;
@@ -52,6 +54,19 @@ class SoundEngine final : public ToneDevice {
   // The host is going away: the sound ramps off now, the ticks stop, and
   // nothing sounds or ticks again.
   void Silence();
+
+  // A host whose stream plays as it renders (the audio device) starts the
+  // fast ticks, between Render calls, at the first sample the next Render
+  // hands out instead of kLookaheadSamples later: a new note's first tick
+  // falls as early as the step kernel allows (never before NowUnits()). A
+  // start inside a tick is unchanged. Off by default (the headless host's
+  // samples depend on it).
+  void PlaceStartsAtNextBuffer(bool on) { startsAtNextBuffer_ = on; }
+
+  // Nothing is left to do: no fast ticks, no wave, and every step handed
+  // out. Rendering then gives only zeros, and a host may skip Render for as
+  // long as this holds (the engine's time stands still meanwhile).
+  bool Idle() const;
 
   // Hands out the next frames samples (out may be null: rendered and dropped),
   // running every tick and edge that falls before the end of them plus the
@@ -75,6 +90,8 @@ class SoundEngine final : public ToneDevice {
 
  private:
   void RunEventsBefore(std::uint64_t endUnits);
+  // A level may have changed at now_: its step reaches kStepTaps samples on.
+  void Touched() { quietFromSample_ = std::max(quietFromSample_, now_ / kUnitsPerSample + kStepTaps); }
 
   std::uint32_t sampleRate_;
   BandLimitedSteps steps_;
@@ -84,6 +101,9 @@ class SoundEngine final : public ToneDevice {
   std::uint64_t now_;
   std::uint64_t tickCount_ = 0;
   bool silenced_ = false;
+  bool startsAtNextBuffer_ = false;
+  bool rendering_ = false;            // inside RunEventsBefore
+  std::uint64_t quietFromSample_ = 0;  // every step is handed out once RenderedSamples() reaches it
 };
 
 }  // namespace hm

@@ -64,6 +64,35 @@ TEST_F(Commands, PlayListsEqualTemperedDivisorsWithFourDecimals) {
   EXPECT_EQ(result.out, "2699.5023 1020 145\n18160.0142 1020 145\n");
 }
 
+TEST_F(Commands, OutputPathsAreCheckedBeforeTheRunStarts) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"draw --png missing/x.png 'point 1 1'", "cannot create missing/x.png: No such file or directory"},
+      {"--headless --keys 2,1 --snap-end missing/end.png", "cannot create missing/end.png: No such file or directory"},
+      {"--headless --keys 2,1 --wav missing/n.wav", "missing/n.wav: No such file or directory"},
+      {"--headless --keys 2,1 --snap-end .", "cannot create .: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(Commands, AMinusMeansStandardOutput) {
+  const Result png = Run("draw --png - 'point 1 1'");
+  ASSERT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(png.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const Result wav = Run("play --wav - 'l64c'");
+  ASSERT_EQ(wav.status, 0) << wav.err;
+  EXPECT_EQ(wav.out.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.out.substr(8, 4), "WAVE");
+}
+
 TEST_F(Commands, EveryHelpFitsEightyColumns) {
   for (const char* command : {"", "draw", "play", "tones"}) {
     SCOPED_TRACE(command);

@@ -133,6 +133,8 @@ TEST_F(PitchSettings, BadSettingsAreRefusedBeforeAnythingStarts) {
       {"A4 in the file", "a4 = 389.9\n", "", "settings.conf:1: a4: A4 must be from 390 to 500 Hz"},
       {"note in the file", "\n\ntuning = E2 A2 D3 G3 B3\n", "", "settings.conf:3: tuning:"},
       {"no key", "equal\n", "", "settings.conf:1:"},
+      {"scaling in the file", "scaling = blurry\n", "", "settings.conf:1: scaling: \"blurry\" is not sharp, integer or fit"},
+      {"window size in the file", "window-size = 800x16385\n", "", "settings.conf:1: window-size: \"800x16385\" is outside"},
       {"no such file", nullptr, "--settings missing.conf", "missing.conf: No such file or directory"},
       {"a folder", nullptr, "--settings .", ".: is a folder"},
   };

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "common/RunTimeError.hpp"
 #include "sound/ToneOutput.hpp"
@@ -57,6 +59,33 @@ TEST(SdlAudioClockTest, ClosingEndsEveryWaitNowAndLater) {
     EXPECT_THROW(tone.ShutdownToneOutput(), ProgramClosed);
     EXPECT_THROW(time->WaitUntil([] { return true; }), ProgramClosed);
     tone.StopToneOutput();  // the hold still works after the close
+  }
+}
+
+// True once the clock's stream has parked, looking every 10 ms for at most 5 s.
+bool ParksSoon(SdlAudioClock& clock) {
+  for (int i = 0; i < 500; ++i) {
+    if (clock.Parked()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Idle, the stream parks (no buffer rendered, no wake-up); the next note wakes
+// it and plays out in full, and the stream parks again after it.
+TEST(SdlAudioClockTest, TheStreamParksWhileIdleAndTheNextNoteWakesIt) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    auto time = Open(mode);
+    ToneOutput tone(*time, time->Engine());
+    tone.InitToneOutput();
+    ASSERT_TRUE(ParksSoon(*time));
+    const std::uint64_t ticksBefore = time->TickCount();
+    tone.EnqueueNote(1807, 8, 0);
+    tone.WaitForeground();
+    tone.ShutdownToneOutput();
+    EXPECT_GE(time->TickCount(), ticksBefore + 8);
+    EXPECT_TRUE(ParksSoon(*time));
   }
 }
 

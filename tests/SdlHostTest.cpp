@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "common/RunTimeError.hpp"
+
 namespace hm {
 namespace {
 
@@ -35,6 +37,45 @@ TEST(SdlHostDeathTest, SignalsFromTheTerminalStillEndTheProcess) {
           std::_Exit(0);
         },
         testing::KilledBySignal(c.signal), "");
+  }
+}
+
+// While the program runs, SIGINT, SIGTERM and SIGHUP end it as the window's
+// close does: its waits throw ProgramClosed (the sound is silenced with the
+// audio clock), it ends in order, and Execute returns 128 + the signal's
+// number. Afterwards the signals act as before.
+TEST(SdlHostTest, ASignalEndsTheProgramAsClosingTheWindowDoes) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlHost host(SdlHostSettings{});
+    ProgramDevices devices = host.Devices();
+    bool keyClosed = false, clockClosed = false;
+    const int status = host.Execute([&] {
+      std::raise(c.signal);
+      try {
+        devices.keyboard.WaitKeystroke();
+      } catch (const ProgramClosed&) {
+        keyClosed = true;
+      }
+      try {
+        devices.clock.WaitUntil([] { return false; });
+      } catch (const ProgramClosed&) {
+        clockClosed = true;
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_TRUE(keyClosed);
+    EXPECT_TRUE(clockClosed);
+    struct sigaction now{};
+    sigaction(c.signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The real window under a virtual X server: start the SDL host, choose the
-# tuning screen with a key sent by xdotool, take a screenshot of the window and
-# check that it shows the picture the headless host snaps for the same keys,
-# scaled, in the exact palette colours. Key 1 then lights string 1 while its
+# The real window under a virtual X server: start the SDL host (stretching the
+# picture, --scaling fit; the other scalings are checked by sdl_scaling.sh),
+# choose the tuning screen with a key sent by xdotool, take a screenshot of the
+# window and check that it shows the picture the headless host snaps for the
+# same keys, scaled, in the exact palette colours. Key 1 then lights string 1 while its
 # note sounds. Then end the program with keys 7 and 3 and check its exit status. Skipped (77) only where Xvfb is missing.
 set -uo pipefail
 binary="$1"
@@ -53,7 +54,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
-"$binary" >"$work/program.out" 2>"$work/program.err" &
+"$binary" --scaling fit >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 window="$(find_window)" || fail "no window appeared"
 xdotool key --window "$window" 2

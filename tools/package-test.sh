@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, installed: builds it (tools/package.sh), checks it with
 # lintian (no errors), installs it with apt-get, runs the installed program
-# (--version, a headless session into a WAV file), renders the installed manual
+# (--version, a headless session into a WAV file, tones), renders the installed manual
 # page without warnings, validates the installed desktop entry and metainfo,
 # and purges the package again, also when a check fails. Needs root; replaces
 # an installed harmonimeter package. Set HM_BUILD_DIR as for tools/package.sh.
@@ -42,7 +42,7 @@ lintian --fail-on error "$package"
 
 echo "--- apt-get install $package"
 installed=1
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$package" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(realpath "$package")" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; exit 1; }
 
 app_id=io.github.harmonimeter.Harmonimeter
@@ -56,6 +56,18 @@ headless_session_sounds() {
   /usr/bin/harmonimeter --headless --keys 2,1,7,3 --wav "$work/e.wav" &&
     [ "$(soxi -t "$work/e.wav")" = wav ] &&
     awk -v s="$(soxi -D "$work/e.wav")" 'BEGIN { exit !(s >= 1) }'
+}
+sdl_module_loads() {
+  # Without a display the window host is still loaded from its module: it is
+  # the window that cannot open (run-time error 5), not the module that is missing.
+  local errors
+  errors="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy /usr/bin/harmonimeter </dev/null 2>&1 >/dev/null)" || true
+  grep -q 'no window can be opened' <<<"$errors" || { echo "$errors"; return 1; }
+}
+tones_are_listed() {
+  local text
+  text="$(/usr/bin/harmonimeter tones --no-settings)"
+  grep -q '^# ' <<<"$text" && grep -qx '4 D3 293.665 297.033 +19.74' <<<"$text"
 }
 man_page_renders_cleanly() {
   local warnings
@@ -71,6 +83,8 @@ icons_installed() {
 }
 check "/usr/bin/harmonimeter --version names the version and the licence" version_is_named
 check "a headless session writes the high E as a WAV file of at least a second" headless_session_sounds
+check "/usr/bin/harmonimeter tones lists the reference tones" tones_are_listed
+check "the installed program loads its SDL module" sdl_module_loads
 check "the installed manual page renders without warnings" man_page_renders_cleanly
 check "desktop-file-validate accepts the installed desktop entry" \
   desktop-file-validate "/usr/share/applications/$app_id.desktop"

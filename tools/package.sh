@@ -19,7 +19,10 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) -fno-ident"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
-cmake -S . -B "$work" -DCMAKE_BUILD_TYPE=Release -DHM_TESTS=OFF -DHM_BENCH=OFF
+# The SDL module goes where Debian keeps a package's private libraries,
+# /usr/lib/<multiarch>/harmonimeter/ (outside the linker's folders: no ldconfig).
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+cmake -S . -B "$work" -DCMAKE_BUILD_TYPE=Release -DHM_TESTS=OFF -DHM_BENCH=OFF -DCMAKE_INSTALL_LIBDIR="lib/$multiarch"
 cmake --build "$work" -j "$(hm_jobs)"
 (cd "$work" && cpack -G DEB)
 shopt -s nullglob

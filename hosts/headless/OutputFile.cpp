@@ -48,6 +48,25 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(path_
   if (exists) ::fchmod(descriptor_, status.st_mode & 07777);
 }
 
+std::string OutputFile::CheckWritable(const std::string& path) {
+  if (path == "-") return {};
+  const auto refuse = [&path](int error) { return "cannot create " + path + ": " + std::strerror(error); };
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return refuse(EISDIR);
+    if (!S_ISREG(status.st_mode)) return ::access(path.c_str(), W_OK) == 0 ? std::string() : refuse(errno);
+  } else if (errno != ENOENT) {
+    return refuse(errno);
+  }
+  // A regular file is replaced through a temporary in its folder.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(folder.c_str(), &status) != 0) return refuse(errno);
+  if (!S_ISDIR(status.st_mode)) return refuse(ENOTDIR);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse(errno);
+  return {};
+}
+
 OutputFile::~OutputFile() {
   if (!done_) Discard();
 }

@@ -29,6 +29,11 @@ class OutputFile {
   explicit OutputFile(std::string path);
   // Discards what was not committed.
   ~OutputFile();
+
+  // Whether path could be written now, for a check before a run starts: ""
+  // when it could ("-", a writable device or FIFO, a file in a folder that can
+  // take it), else "cannot create PATH: REASON" with the system's reason.
+  static std::string CheckWritable(const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 

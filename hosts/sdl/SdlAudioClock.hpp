@@ -8,9 +8,19 @@
 //
 // Threads (see sound/README.md): the tick hold is one mutex shared with the
 // callback or timer thread, which holds it only while it renders one buffer; a
-// waiter sleeps on a condition variable that they notify after ticks.
+// waiter sleeps on a condition variable that they notify after a buffer in
+// which ticks ran, and only while someone waits.
+//
+// Idle: while the engine has nothing to do (no fast ticks, no wave, every step
+// handed out) the callback or timer thread parks on a condition variable
+// instead of rendering silence buffer after buffer: the process makes no
+// wake-ups at all until the program next touches the engine. The hold's
+// release wakes it then, and it renders at once; the engine's time stands
+// still while parked, so the next note starts at the first sample of that
+// very buffer (SoundEngine::PlaceStartsAtNextBuffer).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -23,10 +33,24 @@
 
 namespace hm {
 
+// Frames of a device buffer the clock asks for: 5.3 ms at 48 kHz, so a new
+// note waits at most that long for the buffer that plays it.
+inline constexpr std::uint16_t kAudioBufferFrames = 256;
+
 struct AudioOptions {
-  SoundSettings sound;              // the rate is asked of the device; it may give another
-  std::uint16_t bufferFrames = 512; // asked of the device, at most 512 a callback
-  bool silent = false;              // no device at all: the timer thread runs the ticks
+  SoundSettings sound;                             // the rate is asked of the device; it may give another
+  std::uint16_t bufferFrames = kAudioBufferFrames; // asked of the device, which may give another
+  bool silent = false;                             // no device at all: the timer thread runs the ticks
+};
+
+// Sees every buffer handed to the device, for measurements: called on the
+// audio thread, right after rendering, with the time the callback began
+// rendering it. Must not block.
+class AudioBufferObserver {
+ public:
+  virtual ~AudioBufferObserver() = default;
+  virtual void OnBuffer(const std::int16_t* samples, std::size_t frames,
+                        std::chrono::steady_clock::time_point started) = 0;
 };
 
 class SdlAudioClock final : public TickClock {
@@ -55,6 +79,13 @@ class SdlAudioClock final : public TickClock {
   // called with the tick held off or inside a tick.
   SoundEngine& Engine() { return *engine_; }
   bool HasAudioDevice() const { return device_ != 0; }
+  // Frames of a device buffer as the device gave them (0 without a device).
+  std::uint16_t BufferFrames() const { return bufferFrames_; }
+  // True while the callback or timer thread is parked (the engine is idle).
+  bool Parked();
+  // nullptr for none; set while no buffer is being rendered (before the first
+  // note, say).
+  void SetBufferObserver(AudioBufferObserver* observer) { observer_.store(observer); }
   std::uint32_t SampleRate() const { return engine_->SampleRate(); }
   std::uint64_t TickCount();
 
@@ -69,6 +100,8 @@ class SdlAudioClock final : public TickClock {
   void TimerLoop();
   void Lock();
   void Unlock();
+  // Sleeps while the engine is idle; true when it slept.
+  bool ParkWhileIdle();
   void Render(std::int16_t* out, std::size_t frames);
 
   AudioOptions options_;
@@ -76,9 +109,15 @@ class SdlAudioClock final : public TickClock {
   std::atomic<std::thread::id> holder_{};
   int holdDepth_ = 0;  // guarded by mutex_
   std::condition_variable wake_;
+  int waiting_ = 0;                 // guarded by mutex_: program waits asleep on wake_
+  std::condition_variable unpark_;
+  bool parked_ = false;             // guarded by mutex_
+  bool stopping_ = false;           // guarded by mutex_: the clock is going away
+  std::atomic<AudioBufferObserver*> observer_{nullptr};
   std::atomic<bool> closed_{false};
   std::unique_ptr<SoundEngine> engine_;  // guarded by mutex_
   std::uint32_t device_ = 0;             // SDL audio device, 0 when none
+  std::uint16_t bufferFrames_ = 0;
   bool audioSubsystem_ = false;
   std::thread timer_;
   std::atomic<bool> stopTimer_{false};

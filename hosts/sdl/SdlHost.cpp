@@ -1,8 +1,11 @@
 #include "hosts/sdl/SdlHost.hpp"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "hosts/sdl/SdlKeys.hpp"
+#include "hosts/sdl/SignalWatch.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
@@ -13,7 +16,9 @@ namespace {
 // that needs events starts, and the audio does, so the hint comes first.
 std::unique_ptr<SdlAudioClock> OpenAudioKeepingSignals(const SdlHostSettings& settings) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return OpenSdlAudio(AudioOptions{settings.sound});
+  AudioOptions audio{settings.sound};
+  audio.silent = !settings.soundDevice;
+  return OpenSdlAudio(audio);
 }
 
 }  // namespace
@@ -31,14 +36,18 @@ SdlHost::~SdlHost() { window_.Close(); }
 ProgramDevices SdlHost::Devices() { return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}}; }
 
 int SdlHost::Execute(const std::function<int()>& program) {
+  // SIGINT, SIGTERM and SIGHUP end the program as the window's close does.
+  SignalWatch signals([this](int) { CloseProgram(); });
   int status = 0;
   std::thread programThread([&] {
+    pthread_setname_np(pthread_self(), "hm-program");  // for the benchmarks and debuggers
     status = program();
     Post(Request{Request::Kind::Finished, {}});
   });
   Serve();
   programThread.join();
   window_.Close();
+  if (signals.Signal() != 0) return kExitSignalBase + signals.Signal();
   return status;
 }
 
@@ -122,7 +131,7 @@ bool SdlHost::HandleRequests() {
     }
     switch (request.kind) {
       case Request::Kind::OpenWindow: {
-        const bool opened = window_.Open(settings_.fullscreen);
+        const bool opened = window_.Open(settings_);
         {
           std::lock_guard lock(mutex_);
           videoActive_ = opened;
@@ -199,6 +208,7 @@ void SdlHost::DrawNewFrame() {
 
 void SdlHost::CloseProgram() {
   // The program's waits throw ProgramClosed from now on; the sound stops at once.
+  // Any thread: the main thread (the window closed) or the signal watch's.
   typeAhead_.Close();
   audio_->RequestClose();
 }

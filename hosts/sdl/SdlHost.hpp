@@ -14,6 +14,8 @@
 // it with a notification or an SDL user event.
 // Closing the window closes the type-ahead buffer and the audio time base, so
 // the program's next wait throws ProgramClosed; the program then ends at once.
+// SIGINT, SIGTERM and SIGHUP do the same while Execute runs (SignalWatch.hpp),
+// and Execute then returns 128 + the signal's number.
 
 #include <condition_variable>
 #include <deque>
@@ -26,14 +28,13 @@
 #include "hosts/TerminalConsole.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 #include "hosts/sdl/SdlAudioClock.hpp"
+#include "hosts/sdl/SdlHostSettings.hpp"
 #include "hosts/sdl/SdlWindow.hpp"
 
 namespace hm {
 
-struct SdlHostSettings {
-  bool fullscreen = false;  // the window opens full screen
-  SoundSettings sound;      // the rate is asked of the device
-};
+// Execute's status after a signal ended the program: this plus its number, as a shell reports it.
+inline constexpr int kExitSignalBase = 128;
 
 class SdlHost final : public Host {
  public:
@@ -75,7 +76,7 @@ class SdlHost final : public Host {
   bool HandleRequests();  // false once the program has finished
   void HandleEvent(const SDL_Event& event);
   void DrawNewFrame();
-  void CloseProgram();
+  void CloseProgram();  // also on the signal watch's thread: both of its steps are thread-safe
 
   SdlHostSettings settings_;
   TerminalConsole console_;

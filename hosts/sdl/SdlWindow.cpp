@@ -1,5 +1,6 @@
 #include "hosts/sdl/SdlWindow.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "hosts/sdl/WindowIcon.hpp"
@@ -23,7 +24,7 @@ bool ShowsOnADisplay() {
 
 }  // namespace
 
-bool SdlWindow::Open(bool fullscreen) {
+bool SdlWindow::Open(const SdlHostSettings& settings) {
   if (IsOpen()) return true;
   if (!videoStarted_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = SDL_GetError();
@@ -36,11 +37,11 @@ bool SdlWindow::Open(bool fullscreen) {
     StopVideo();
     return false;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: exact palette colours
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                             kWindowHeight, flags);
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const WindowSize size = ClampWindowSize(settings.windowSize, largest_);
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                             flags);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
@@ -50,7 +51,16 @@ bool SdlWindow::Open(bool fullscreen) {
     StopVideo();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // the picture's own pixels, never smoothed
+  scaling_ = settings.scaling;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) largest_.width = std::min(largest_.width, info.max_texture_width);
+    if (info.max_texture_height > 0) largest_.height = std::min(largest_.height, info.max_texture_height);
+    if (scaling_ == Scaling::Sharp && (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) scaling_ = Scaling::Fit;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinimumWindowSize.width, kMinimumWindowSize.height);
+  SDL_SetWindowMaximumSize(window_, largest_.width, largest_.height);
   if (SDL_Surface* icon = CreateWindowIcon()) {  // a window without its icon still works
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
@@ -61,6 +71,9 @@ bool SdlWindow::Open(bool fullscreen) {
 }
 
 void SdlWindow::Close() {
+  if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
+  sharpTarget_ = nullptr;
+  sharpWidth_ = sharpHeight_ = 0;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -87,21 +100,6 @@ void SdlWindow::ToggleFullscreen() {
   Redraw();
 }
 
-SDL_Rect SdlWindow::PictureArea() const {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // The display area is the largest 4:3 rectangle that fits; the picture fills its
-  // middle, still 4:3, and the border colour shows around it (and in any bars).
-  int areaWidth = width, areaHeight = width * 3 / 4;
-  if (areaHeight > height) {
-    areaHeight = height;
-    areaWidth = height * 4 / 3;
-  }
-  const int pictureWidth = areaWidth * (kBorderShare - 1) / kBorderShare;
-  const int pictureHeight = areaHeight * (kBorderShare - 1) / kBorderShare;
-  return SDL_Rect{(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
-}
-
 void SdlWindow::Draw(const Picture& picture, const Palette& palette) {
   if (!texture_) return;
   std::array<Uint32, 16> colours{};
@@ -119,13 +117,50 @@ void SdlWindow::Draw(const Picture& picture, const Palette& palette) {
   Redraw();
 }
 
+bool SdlWindow::MakeSharpTarget(int width, int height) {
+  if (sharpTarget_ && sharpWidth_ == width && sharpHeight_ == height) return true;
+  if (sharpTarget_) SDL_DestroyTexture(sharpTarget_);
+  sharpTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  sharpWidth_ = sharpTarget_ ? width : 0;
+  sharpHeight_ = sharpTarget_ ? height : 0;
+  if (sharpTarget_) SDL_SetTextureScaleMode(sharpTarget_, SDL_ScaleModeLinear);
+  return sharpTarget_ != nullptr;
+}
+
+void SdlWindow::DrawPicture(const PixelRect& area) {
+  const SDL_Rect to{area.x, area.y, area.width, area.height};
+  if (scaling_ == Scaling::Sharp) {
+    // Whole repeats of each pixel first (nearest), then smoothed onto the
+    // area: only the columns and rows where two pixels meet are blended.
+    const PixelMultiple multiple = SharpMultiple(area);
+    if (MakeSharpTarget(kPictureWidth * multiple.across, kPictureHeight * multiple.down) &&
+        SDL_SetRenderTarget(renderer_, sharpTarget_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, sharpTarget_, nullptr, &to);
+      return;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+}
+
 void SdlWindow::Redraw() {
   if (!renderer_) return;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  if (windowWidth > largest_.width || windowHeight > largest_.height) {
+    // Resized from outside beyond the limit: set back, drawn at the next resize event.
+    const WindowSize size = ClampWindowSize(WindowSize{windowWidth, windowHeight}, largest_);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Rgb border = ShownColour(border_);
   SDL_SetRenderDrawColor(renderer_, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect area = PictureArea();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+  DrawPicture(scaling_ == Scaling::Integer ? IntegerRect(width, height) : PictureArea(width, height));
   SDL_RenderPresent(renderer_);
 }
 

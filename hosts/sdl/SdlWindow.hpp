@@ -1,23 +1,23 @@
 #pragma once
-// The window that shows the picture: 640x350 pixels scaled onto the largest 4:3
-// area the window holds, centred, with the border colour all around. Pixels are
-// scaled without smoothing, so every shown pixel has an exact palette colour.
+// The window that shows the picture: 640x350 pixels on the largest 4:3 area the
+// window holds, centred, with the border colour all around, scaled as the
+// settings' Scaling says (SdlHostSettings.hpp; WindowLayout.hpp has the
+// arithmetic). The window is at least 640x480 and at most what the renderer
+// can draw, 16384 each way at most: a larger size from outside (a window
+// manager, xdotool) is set back at once and nothing is drawn at it, since
+// the display libraries cannot present such a picture.
 // Main thread only (SDL's video functions belong to it).
 
 #include <SDL.h>
 
 #include <string>
-#include <vector>
 
+#include "hosts/sdl/SdlHostSettings.hpp"
+#include "hosts/sdl/WindowLayout.hpp"
 #include "platform/Screen.hpp"
 
 namespace hm {
 
-// The window opens at 1000x750: a 4:3 display area whose middle 24/25, 960x720,
-// shows the picture, with the border colour in the margin around it.
-inline constexpr int kWindowWidth = 1000;
-inline constexpr int kWindowHeight = 750;
-inline constexpr int kBorderShare = 25;  // the picture takes (kBorderShare - 1) / kBorderShare of the area
 inline constexpr const char* kWindowTitle = "Harmonimeter 2.1";
 
 class SdlWindow {
@@ -27,8 +27,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Starts SDL's video and opens the window. False, with error() set, when either fails.
-  bool Open(bool fullscreen);
+  // Starts SDL's video and opens the window (its size clamped to the limits).
+  // False, with error() set, when either fails.
+  bool Open(const SdlHostSettings& settings);
   // Closes the window (SDL's video stays started). Nothing when it is not open.
   void Close();
   // Closes the window and stops SDL's video.
@@ -39,17 +40,28 @@ class SdlWindow {
   void ToggleFullscreen();
   // Shows this picture through this palette (kept for redrawing after a resize).
   void Draw(const Picture& picture, const Palette& palette);
-  // Draws the last picture again (the window was exposed or resized).
+  // Draws the last picture again (the window was exposed or resized). A
+  // window larger than the limit is set back to it instead, and drawn once
+  // that takes effect.
   void Redraw();
+  // The largest window, as the renderer allows.
+  WindowSize LargestSize() const { return largest_; }
 
   const std::string& Error() const { return error_; }
 
  private:
-  SDL_Rect PictureArea() const;
+  // The 2x scaled copy for sharp scaling, made (again) for this size.
+  bool MakeSharpTarget(int width, int height);
+  void DrawPicture(const PixelRect& area);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* sharpTarget_ = nullptr;  // sharp scaling's whole-multiple copy
+  int sharpWidth_ = 0;
+  int sharpHeight_ = 0;
+  Scaling scaling_ = Scaling::Sharp;
+  WindowSize largest_{kLargestWindowSide, kLargestWindowSide};
   bool videoStarted_ = false;
   std::uint8_t border_ = 0;
   std::string error_;

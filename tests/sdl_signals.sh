@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Signals to the SDL host under a virtual X server: SIGINT, SIGTERM and SIGHUP,
+# sent while a note sounds on the tuning screen, end the program as closing the
+# window does, with status 128 + the signal's number, the window gone and no
+# message of a fault. Skipped (77) only where Xvfb is missing.
+set -uo pipefail
+binary="$1"
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    if [ "$tool" = Xvfb ]; then echo "Xvfb is not installed: skipped"; exit 77; fi
+    echo "$tool is missing"; exit 1
+  fi
+done
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+for signal in INT TERM HUP; do
+  "$binary" --no-settings --hold >"$work/program.out" 2>"$work/program.err" &
+  program_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window appeared"
+  xdotool key --window "$window" 2
+  sleep 0.3
+  xdotool key --window "$window" 1  # held: the note sounds until the signal
+  sleep 0.3
+  kill -"$signal" "$program_pid"
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "SIG$signal did not end the program"
+  wait "$program_pid"
+  status=$?
+  program_pid=""
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$status" -eq "$expected" ] || fail "SIG$signal: exit status $status, not $expected"
+  [ -s "$work/program.err" ] && fail "SIG$signal: the program wrote to stderr"
+  echo "PASS: SIG$signal ends the program with status $status"
+done
