@@ -1,0 +1,396 @@
+#include "sound/PeriodAnalysis.hpp"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+
+namespace hm {
+namespace {
+
+// FFTW's planner is not thread-safe (executing a plan is): every plan is made
+// and destroyed under this lock.
+std::mutex& PlannerLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The fine stage's window ends this many samples before the buffer's end, so
+// that the Newton steps (limited to a quarter period) never lag it out.
+constexpr std::size_t kFineGuardSamples = 3;
+// Fine iterations: Newton converges in two or three from the coarse lag.
+constexpr int kMaxNewtonSteps = 12;
+constexpr double kMaxNewtonMove = 0.5;  // samples a step
+constexpr double kClimbMove = 0.125;
+constexpr double kNewtonDoneSamples = 1e-9;
+// The phasor of the spectral sums is recomputed exactly this often (bins).
+constexpr std::size_t kPhasorRefresh = 256;
+// A dip at a sub-multiple of the chosen lag is taken instead when its d' is at
+// most this factor (plus kSubMultipleSlack) of the chosen one's.
+constexpr double kSubMultipleFactor = 1.25;
+constexpr double kSubMultipleSlack = 0.02;
+// The chosen lag is taken for half the period when the dip at twice the lag is
+// this much deeper (and the chosen one is not itself nearly exact).
+constexpr double kDoubleLagRatio = 0.3;
+constexpr double kDoubleLagFloor = 0.03;
+// The noise floor is this many times the median power of the fine window's
+// spectrum (the median of pure noise power is ln 2 of its mean).
+constexpr double kNoiseFloorFactor = 5.0 / std::numbers::ln2;
+
+std::size_t NextPowerOfTwo(std::size_t n) {
+  std::size_t p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+// a = conj(a) x b, written out: the library's operator checks for infinities
+// and NaNs on every product.
+inline void ConjugateTimes(std::complex<double>& a, const std::complex<double>& b) {
+  const double re = a.real() * b.real() + a.imag() * b.imag();
+  const double im = a.real() * b.imag() - a.imag() * b.real();
+  a = {re, im};  // conj(a) x b
+}
+
+}  // namespace
+
+struct PeriodAnalysis::Spectrum {
+  fftw_plan forward = nullptr;   // real fftSize_ -> fftSize_ / 2 + 1 bins
+  fftw_plan backward = nullptr;  // the inverse (unnormalised)
+};
+
+PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
+  if (!(shortestPeriod >= 2) || !(longestPeriod > shortestPeriod) || !(longestPeriod < 1e6)) {
+    throw std::invalid_argument("PeriodAnalysis: the lag range must satisfy 2 <= shortest < longest < 1e6");
+  }
+  shortest_ = static_cast<std::size_t>(std::floor(shortestPeriod));
+  longest_ = static_cast<std::size_t>(std::ceil(longestPeriod)) + 1;
+  window_ = longest_ + 1;
+  length_ = window_ + longest_ + 1;
+  fftSize_ = NextPowerOfTwo(2 * length_);
+  const std::size_t bins = fftSize_ / 2 + 1;
+
+  spectrum_ = new Spectrum;
+  frame_ = fftw_alloc_real(fftSize_);
+  work_ = fftw_alloc_real(fftSize_);
+  signalSpectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
+  crossSpectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
+  if (frame_ && work_ && signalSpectrum_ && crossSpectrum_) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    const int n = static_cast<int>(fftSize_);
+    auto* spectrumOut = reinterpret_cast<fftw_complex*>(crossSpectrum_);
+    spectrum_->forward = fftw_plan_dft_r2c_1d(n, work_, spectrumOut, FFTW_ESTIMATE);
+    spectrum_->backward = fftw_plan_dft_c2r_1d(n, spectrumOut, work_, FFTW_ESTIMATE);
+  }
+  if (!spectrum_->forward || !spectrum_->backward) {
+    Release();
+    throw std::runtime_error("PeriodAnalysis: the FFT could not be planned");
+  }
+  std::fill(frame_, frame_ + fftSize_, 0.0);
+  std::fill(work_, work_ + fftSize_, 0.0);
+  squares_.assign(length_ + 1, 0.0);
+  difference_.assign(longest_ + 2, 0.0);
+  normalised_.assign(longest_ + 2, 1.0);
+  taper_.assign(length_, 0.0);
+  taperSlope_.assign(length_, 0.0);
+  taperCurve_.assign(length_, 0.0);
+  power_.assign(bins, 0.0);
+  sorted_.assign(bins, 0.0);
+}
+
+PeriodAnalysis::~PeriodAnalysis() { Release(); }
+
+void PeriodAnalysis::Release() {
+  if (spectrum_) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    if (spectrum_->forward) fftw_destroy_plan(spectrum_->forward);
+    if (spectrum_->backward) fftw_destroy_plan(spectrum_->backward);
+    spectrum_->forward = spectrum_->backward = nullptr;
+  }
+  delete spectrum_;
+  spectrum_ = nullptr;
+  fftw_free(frame_);
+  fftw_free(work_);
+  fftw_free(signalSpectrum_);
+  fftw_free(crossSpectrum_);
+  frame_ = work_ = nullptr;
+  signalSpectrum_ = crossSpectrum_ = nullptr;
+}
+
+PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare) {
+  squares_[0] = 0;
+  for (std::size_t i = 0; i < length_; ++i) squares_[i + 1] = squares_[i] + frame_[i] * frame_[i];
+  meanSquare = squares_[length_] / static_cast<double>(length_);
+  PeriodEstimate estimate;
+  if (!(squares_[window_] > 0)) return estimate;  // nothing to compare against
+
+  CoarseDifference();
+  double lag = 0, aperiodicity = 1;
+  if (!PickCoarseDip(lag, aperiodicity)) {
+    estimate.aperiodicity = aperiodicity;
+    return estimate;
+  }
+  estimate.periodic = true;
+  estimate.aperiodicity = aperiodicity;
+  estimate.coarsePeriodSamples = lag;
+  estimate.periodSamples = lag;
+  estimate.refined = RefineLag(lag, estimate.periodSamples);
+  return estimate;
+}
+
+// d(tau) = Ea + Eb(tau) - 2 r(tau) over the first window_ samples against the
+// samples tau later, r through the FFT; then d'(tau) = d(tau) tau / sum d(1..tau).
+void PeriodAnalysis::CoarseDifference() {
+  std::memcpy(work_, frame_, window_ * sizeof(double));
+  std::fill(work_ + window_, work_ + fftSize_, 0.0);
+  auto* cross = reinterpret_cast<fftw_complex*>(crossSpectrum_);
+  fftw_execute_dft_r2c(spectrum_->forward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
+  fftw_execute_dft_r2c(spectrum_->forward, work_, cross);
+  const std::size_t bins = fftSize_ / 2 + 1;
+  for (std::size_t k = 0; k < bins; ++k) ConjugateTimes(crossSpectrum_[k], signalSpectrum_[k]);
+  fftw_execute_dft_c2r(spectrum_->backward, cross, work_);
+
+  const double scale = 1.0 / static_cast<double>(fftSize_);
+  const double windowEnergy = squares_[window_];
+  double runningSum = 0;
+  for (std::size_t tau = 0; tau <= longest_ + 1; ++tau) {
+    const double shifted = squares_[tau + window_] - squares_[tau];
+    const double d = std::max(0.0, windowEnergy + shifted - 2.0 * work_[tau] * scale);
+    difference_[tau] = d;
+    if (tau == 0) {
+      normalised_[0] = 1;
+      continue;
+    }
+    runningSum += d;
+    normalised_[tau] = runningSum > 0 ? d * static_cast<double>(tau) / runningSum : 1.0;
+  }
+}
+
+bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity) const {
+  std::size_t chosen = 0;
+  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
+    if (normalised_[tau] < kDipThreshold) {
+      // The deepest point of the dip (noise leaves ripples on its slopes).
+      chosen = tau;
+      for (; tau <= longest_ && normalised_[tau] < kDipThreshold; ++tau) {
+        if (normalised_[tau] < normalised_[chosen]) chosen = tau;
+      }
+      break;
+    }
+  }
+  if (chosen == 0) {
+    // No dip below the threshold: the deepest one, unless a sub-multiple of
+    // it is nearly as deep.
+    chosen = shortest_;
+    for (std::size_t tau = shortest_ + 1; tau <= longest_; ++tau) {
+      if (normalised_[tau] < normalised_[chosen]) chosen = tau;
+    }
+    aperiodicity = normalised_[chosen];
+    if (aperiodicity > kMaxAperiodicity) return false;
+    const double ceiling = std::min(kMaxAperiodicity, aperiodicity * kSubMultipleFactor + kSubMultipleSlack);
+    if (const std::size_t shorter = SubMultipleDip(chosen, ceiling)) chosen = shorter;
+  } else if (2 * chosen + 2 <= longest_ && normalised_[chosen] > kDoubleLagFloor) {
+    // A weak fundamental: the chosen dip may be half the period.
+    std::size_t twice = 2 * chosen - 2;
+    for (std::size_t tau = twice + 1; tau <= 2 * chosen + 2; ++tau) {
+      if (normalised_[tau] < normalised_[twice]) twice = tau;
+    }
+    if (normalised_[twice] < kDoubleLagRatio * normalised_[chosen]) chosen = twice;
+  }
+  aperiodicity = normalised_[chosen];
+  // A minimum at either end of the range lies outside it.
+  if (normalised_[chosen - 1] <= normalised_[chosen] || normalised_[chosen + 1] < normalised_[chosen]) return false;
+  lag = ParabolicLag(chosen);
+  return true;
+}
+
+// The shortest lag near chosen / m (m = 5 .. 2) holding a local minimum of d'
+// at most ceiling; 0 when there is none.
+std::size_t PeriodAnalysis::SubMultipleDip(std::size_t chosen, double ceiling) const {
+  for (std::size_t m = 5; m >= 2; --m) {
+    const double centre = static_cast<double>(chosen) / static_cast<double>(m);
+    const double reach = 2.0 + 0.02 * centre;
+    const auto from = static_cast<std::size_t>(std::max<double>(static_cast<double>(shortest_), std::floor(centre - reach)));
+    const auto to = static_cast<std::size_t>(std::min<double>(static_cast<double>(longest_), std::ceil(centre + reach)));
+    if (from > to) continue;
+    std::size_t best = from;
+    for (std::size_t tau = from + 1; tau <= to; ++tau) {
+      if (normalised_[tau] < normalised_[best]) best = tau;
+    }
+    const bool localMinimum = best > shortest_ && normalised_[best - 1] > normalised_[best] &&
+                              normalised_[best + 1] >= normalised_[best];
+    if (localMinimum && normalised_[best] <= ceiling) return best;
+  }
+  return 0;
+}
+
+// The vertex of the parabola through d at lag - 1, lag, lag + 1.
+double PeriodAnalysis::ParabolicLag(std::size_t lag) const {
+  const double left = difference_[lag - 1], centre = difference_[lag], right = difference_[lag + 1];
+  const double curvature = left - 2.0 * centre + right;
+  double offset = curvature > 0 ? 0.5 * (left - right) / curvature : 0.0;
+  offset = std::clamp(offset, -0.5, 0.5);
+  return static_cast<double>(lag) + offset;
+}
+
+bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {
+  // The longest whole number of periods whose dip lies inside the coarse
+  // difference function; its own deepest point and parabola start Newton with
+  // the same small error as the coarse period had, not that error times the
+  // number of periods.
+  const double reachOfDip = coarsePeriod / 4.0;
+  const double periods = std::max(1.0, std::floor((static_cast<double>(longest_) - reachOfDip) / coarsePeriod));
+  const double multiple = periods * coarsePeriod;
+  const auto from = static_cast<std::size_t>(std::max(1.0, std::ceil(multiple - reachOfDip)));
+  const auto to = std::min(longest_, static_cast<std::size_t>(std::floor(multiple + reachOfDip)));
+  if (from > to) return false;
+  std::size_t deepest = from;
+  for (std::size_t tau = from + 1; tau <= to; ++tau) {
+    if (difference_[tau] < difference_[deepest]) deepest = tau;
+  }
+  const double startLag = ParabolicLag(deepest);
+
+  const std::size_t reach = static_cast<std::size_t>(std::ceil(startLag + reachOfDip)) + kFineGuardSamples;
+  if (reach + 2 * shortest_ >= length_) return false;
+  const std::size_t windowLength = length_ - reach;
+  TaperedWindow(windowLength);
+  double lag = 0;
+  if (!NewtonOnCorrelation(startLag, reachOfDip, windowLength, lag)) return false;
+  periodSamples = lag / periods;
+  return true;
+}
+
+// work_ = the Hann-tapered first count samples, zero-padded; its spectrum
+// against the whole buffer's goes into crossSpectrum_.
+void PeriodAnalysis::TaperedWindow(std::size_t count) {
+  const double step = 2.0 * std::numbers::pi / static_cast<double>(count);
+  const std::complex<double> turn(std::cos(step), std::sin(step));
+  std::complex<double> phasor(std::cos(step / 2), std::sin(step / 2));
+  for (std::size_t j = 0; j < count; ++j) {
+    if (j % kPhasorRefresh == 0) {
+      const double angle = step * (static_cast<double>(j) + 0.5);
+      phasor = {std::cos(angle), std::sin(angle)};
+    }
+    taper_[j] = 0.5 - 0.5 * phasor.real();
+    taperSlope_[j] = 0.5 * step * phasor.imag();
+    taperCurve_[j] = 0.5 * step * step * phasor.real();
+    work_[j] = taper_[j] * frame_[j];
+    phasor = {phasor.real() * turn.real() - phasor.imag() * turn.imag(),
+              phasor.real() * turn.imag() + phasor.imag() * turn.real()};
+  }
+  std::fill(work_ + count, work_ + fftSize_, 0.0);
+  fftw_execute_dft_r2c(spectrum_->forward, work_, reinterpret_cast<fftw_complex*>(crossSpectrum_));
+  const std::size_t bins = fftSize_ / 2 + 1;
+  // Noise weighting: the median power of the tapered spectrum stands for the
+  // noise floor (most bins of a tone hold no partial); each bin is weighted
+  // by how far the mean power around it (over the width of the window's main
+  // lobe) stands above that floor. So broadband noise is kept out of the
+  // correlation, whose peak it would otherwise ripple, while every partial
+  // keeps its whole lobe.
+  for (std::size_t k = 0; k < bins; ++k) power_[k] = std::norm(crossSpectrum_[k]);
+  std::copy(power_.begin(), power_.end(), sorted_.begin());
+  std::nth_element(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(bins / 2), sorted_.end());
+  const double floor = kNoiseFloorFactor * sorted_[bins / 2];
+  const std::size_t lobe = 2 * fftSize_ / count + 1;  // half the main lobe, in bins
+  double lobeSum = 0;
+  for (std::size_t k = 0; k < std::min(bins, lobe); ++k) lobeSum += power_[k];
+  for (std::size_t k = 0; k < bins; ++k) {
+    if (k + lobe < bins) lobeSum += power_[k + lobe];
+    if (k > lobe) lobeSum -= power_[k - lobe - 1];
+    const std::size_t first = k > lobe ? k - lobe : 0, last = std::min(bins - 1, k + lobe);
+    const double local = lobeSum / static_cast<double>(last - first + 1);
+    const double weight = local > floor ? 1.0 - floor / local : 0.0;
+    ConjugateTimes(crossSpectrum_[k], signalSpectrum_[k]);
+    crossSpectrum_[k] *= weight;
+  }
+}
+
+// Newton's method on log rho(tau) = log c(tau) - log Eb(tau) / 2 from
+// startLag, c and its derivatives from the cross-spectrum, Eb from its
+// Taylor expansion at the nearest whole lag. False when it leaves maxMove or
+// does not converge.
+bool PeriodAnalysis::NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag) const {
+  lag = startLag;
+  std::size_t centre = 0;
+  ShiftedEnergy energy;
+  for (int step = 0; step < kMaxNewtonSteps; ++step) {
+    const auto nearest = static_cast<std::size_t>(std::llround(lag));
+    if (nearest != centre) {
+      centre = nearest;
+      if (centre + windowLength > length_) return false;
+      energy = EnergyAt(windowLength, centre);
+      if (!(energy.value > 0)) return false;
+    }
+    double c0 = 0, c1 = 0, c2 = 0;
+    CorrelationAt(lag, c0, c1, c2);
+    if (!(c0 > 0)) return false;
+    const double u = lag - static_cast<double>(centre);
+    const double e0 = energy.value + u * energy.slope + 0.5 * u * u * energy.curve;
+    const double slope = energy.slope + u * energy.curve;
+    const double e2 = energy.curve;
+    if (!(e0 > 0)) return false;
+    const double gradient = c1 / c0 - 0.5 * slope / e0;
+    const double curvature = c2 / c0 - (c1 / c0) * (c1 / c0) - 0.5 * (e2 / e0 - (slope / e0) * (slope / e0));
+    // Where rho is not concave, a short climb along the gradient instead.
+    const double move = curvature < 0 ? std::clamp(-gradient / curvature, -kMaxNewtonMove, kMaxNewtonMove)
+                                      : std::copysign(kClimbMove, gradient);
+    lag += move;
+    if (std::fabs(lag - startLag) > maxMove) return false;
+    if (std::fabs(move) < kNewtonDoneSamples) return true;
+  }
+  return false;
+}
+
+// c(lag) and its first two derivatives (one common positive scale) as the
+// band-limited interpolation of the cross-correlation: the real inverse DFT of
+// the cross-spectrum at a fractional lag.
+void PeriodAnalysis::CorrelationAt(double lag, double& c0, double& c1, double& c2) const {
+  const std::size_t bins = fftSize_ / 2 + 1;
+  const double binStep = 2.0 * std::numbers::pi / static_cast<double>(fftSize_);
+  const double angle = binStep * lag;
+  const double turnRe = std::cos(angle), turnIm = std::sin(angle);
+  double zRe = 1, zIm = 0;
+  double s0 = 0, s1 = 0, s2 = 0;
+  for (std::size_t k = 0; k < bins; ++k) {
+    if (k % kPhasorRefresh == 0 && k > 0) {
+      const double a = angle * static_cast<double>(k);
+      zRe = std::cos(a);
+      zIm = std::sin(a);
+    }
+    const double xRe = crossSpectrum_[k].real(), xIm = crossSpectrum_[k].imag();
+    const double pRe = xRe * zRe - xIm * zIm;
+    const double pIm = xRe * zIm + xIm * zRe;
+    const double weight = (k == 0 || k == bins - 1) ? 1.0 : 2.0;
+    const double kk = static_cast<double>(k);
+    s0 += weight * pRe;
+    s1 += weight * kk * pIm;
+    s2 += weight * kk * kk * pRe;
+    const double nextRe = zRe * turnRe - zIm * turnIm;
+    zIm = zRe * turnIm + zIm * turnRe;
+    zRe = nextRe;
+  }
+  c0 = s0;
+  c1 = -binStep * s1;
+  c2 = -binStep * binStep * s2;
+}
+
+// Eb(lag) = sum of taper(j) x(j + lag)^2 and its derivatives in lag. These
+// are sums with the taper's own smooth derivatives as weights (the window
+// moves over the squared signal), not differences of neighbouring lags, which
+// noise would make ragged.
+PeriodAnalysis::ShiftedEnergy PeriodAnalysis::EnergyAt(std::size_t windowLength, std::size_t lag) const {
+  ShiftedEnergy energy;
+  const double* shifted = frame_ + lag;
+  for (std::size_t j = 0; j < windowLength; ++j) {
+    const double square = shifted[j] * shifted[j];
+    energy.value += taper_[j] * square;
+    energy.slope -= taperSlope_[j] * square;
+    energy.curve += taperCurve_[j] * square;
+  }
+  return energy;
+}
+
+}  // namespace hm
