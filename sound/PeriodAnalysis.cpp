@@ -29,6 +29,9 @@ constexpr double kClimbMove = 0.125;
 constexpr double kNewtonDoneSamples = 1e-9;
 // The phasor of the spectral sums is recomputed exactly this often (bins).
 constexpr std::size_t kPhasorRefresh = 256;
+// The noise floor's median is taken over every this many bins (the zero
+// padding makes neighbours alike anyway).
+constexpr std::size_t kMedianStride = 4;
 // A dip at a sub-multiple of the chosen lag is taken instead when its d' is at
 // most this factor (plus kSubMultipleSlack) of the chosen one's.
 constexpr double kSubMultipleFactor = 1.25;
@@ -58,8 +61,9 @@ inline void ConjugateTimes(std::complex<double>& a, const std::complex<double>& 
 }  // namespace
 
 struct PeriodAnalysis::Spectrum {
-  fftw_plan forward = nullptr;   // real fftSize_ -> fftSize_ / 2 + 1 bins
-  fftw_plan backward = nullptr;  // the inverse (unnormalised)
+  fftw_plan coarseForward = nullptr;   // real coarseSize_ -> coarseSize_ / 2 + 1 bins
+  fftw_plan coarseBackward = nullptr;  // its inverse (unnormalised)
+  fftw_plan fineForward = nullptr;     // real fftSize_ -> fftSize_ / 2 + 1 bins
 };
 
 PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
@@ -70,6 +74,7 @@ PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
   longest_ = static_cast<std::size_t>(std::ceil(longestPeriod)) + 1;
   window_ = longest_ + 1;
   length_ = window_ + longest_ + 1;
+  coarseSize_ = NextPowerOfTwo(length_);
   fftSize_ = NextPowerOfTwo(2 * length_);
   const std::size_t bins = fftSize_ / 2 + 1;
 
@@ -80,12 +85,13 @@ PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
   crossSpectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
   if (frame_ && work_ && signalSpectrum_ && crossSpectrum_) {
     std::lock_guard<std::mutex> guard(PlannerLock());
-    const int n = static_cast<int>(fftSize_);
+    const int coarse = static_cast<int>(coarseSize_), fine = static_cast<int>(fftSize_);
     auto* spectrumOut = reinterpret_cast<fftw_complex*>(crossSpectrum_);
-    spectrum_->forward = fftw_plan_dft_r2c_1d(n, work_, spectrumOut, FFTW_ESTIMATE);
-    spectrum_->backward = fftw_plan_dft_c2r_1d(n, spectrumOut, work_, FFTW_ESTIMATE);
+    spectrum_->coarseForward = fftw_plan_dft_r2c_1d(coarse, work_, spectrumOut, FFTW_ESTIMATE);
+    spectrum_->coarseBackward = fftw_plan_dft_c2r_1d(coarse, spectrumOut, work_, FFTW_ESTIMATE);
+    spectrum_->fineForward = fftw_plan_dft_r2c_1d(fine, work_, spectrumOut, FFTW_ESTIMATE);
   }
-  if (!spectrum_->forward || !spectrum_->backward) {
+  if (!spectrum_->coarseForward || !spectrum_->coarseBackward || !spectrum_->fineForward) {
     Release();
     throw std::runtime_error("PeriodAnalysis: the FFT could not be planned");
   }
@@ -98,6 +104,8 @@ PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
   taperSlope_.assign(length_, 0.0);
   taperCurve_.assign(length_, 0.0);
   power_.assign(bins, 0.0);
+  weighted_.assign(bins, {});
+  runs_.assign(bins, BinRun{});
   sorted_.assign(bins, 0.0);
 }
 
@@ -106,9 +114,10 @@ PeriodAnalysis::~PeriodAnalysis() { Release(); }
 void PeriodAnalysis::Release() {
   if (spectrum_) {
     std::lock_guard<std::mutex> guard(PlannerLock());
-    if (spectrum_->forward) fftw_destroy_plan(spectrum_->forward);
-    if (spectrum_->backward) fftw_destroy_plan(spectrum_->backward);
-    spectrum_->forward = spectrum_->backward = nullptr;
+    for (fftw_plan* plan : {&spectrum_->coarseForward, &spectrum_->coarseBackward, &spectrum_->fineForward}) {
+      if (*plan) fftw_destroy_plan(*plan);
+      *plan = nullptr;
+    }
   }
   delete spectrum_;
   spectrum_ = nullptr;
@@ -145,15 +154,15 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare) {
 // samples tau later, r through the FFT; then d'(tau) = d(tau) tau / sum d(1..tau).
 void PeriodAnalysis::CoarseDifference() {
   std::memcpy(work_, frame_, window_ * sizeof(double));
-  std::fill(work_ + window_, work_ + fftSize_, 0.0);
+  std::fill(work_ + window_, work_ + coarseSize_, 0.0);
   auto* cross = reinterpret_cast<fftw_complex*>(crossSpectrum_);
-  fftw_execute_dft_r2c(spectrum_->forward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
-  fftw_execute_dft_r2c(spectrum_->forward, work_, cross);
-  const std::size_t bins = fftSize_ / 2 + 1;
+  fftw_execute_dft_r2c(spectrum_->coarseForward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
+  fftw_execute_dft_r2c(spectrum_->coarseForward, work_, cross);
+  const std::size_t bins = coarseSize_ / 2 + 1;
   for (std::size_t k = 0; k < bins; ++k) ConjugateTimes(crossSpectrum_[k], signalSpectrum_[k]);
-  fftw_execute_dft_c2r(spectrum_->backward, cross, work_);
+  fftw_execute_dft_c2r(spectrum_->coarseBackward, cross, work_);
 
-  const double scale = 1.0 / static_cast<double>(fftSize_);
+  const double scale = 1.0 / static_cast<double>(coarseSize_);
   const double windowEnergy = squares_[window_];
   double runningSum = 0;
   for (std::size_t tau = 0; tau <= longest_ + 1; ++tau) {
@@ -264,47 +273,80 @@ bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {
 }
 
 // work_ = the Hann-tapered first count samples, zero-padded; its spectrum
-// against the whole buffer's goes into crossSpectrum_.
+// against the whole buffer's (both of fftSize_ points, which leaves every lag
+// of the correlation unaliased), noise-weighted, goes into crossSpectrum_.
 void PeriodAnalysis::TaperedWindow(std::size_t count) {
+  MakeTaper(count);
+  for (std::size_t j = 0; j < count; ++j) work_[j] = taper_[j] * frame_[j];
+  std::fill(work_ + count, work_ + fftSize_, 0.0);
+  fftw_execute_dft_r2c(spectrum_->fineForward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
+  fftw_execute_dft_r2c(spectrum_->fineForward, work_, reinterpret_cast<fftw_complex*>(crossSpectrum_));
+  WeighCrossSpectrum(count);
+}
+
+// The Hann window of count samples and its first two derivatives, made only
+// when count changes (it stays put while a note sounds).
+void PeriodAnalysis::MakeTaper(std::size_t count) {
+  if (count == taperLength_) return;
+  taperLength_ = count;
   const double step = 2.0 * std::numbers::pi / static_cast<double>(count);
-  const std::complex<double> turn(std::cos(step), std::sin(step));
-  std::complex<double> phasor(std::cos(step / 2), std::sin(step / 2));
+  const double turnRe = std::cos(step), turnIm = std::sin(step);
+  double re = 0, im = 0;
   for (std::size_t j = 0; j < count; ++j) {
     if (j % kPhasorRefresh == 0) {
       const double angle = step * (static_cast<double>(j) + 0.5);
-      phasor = {std::cos(angle), std::sin(angle)};
+      re = std::cos(angle);
+      im = std::sin(angle);
     }
-    taper_[j] = 0.5 - 0.5 * phasor.real();
-    taperSlope_[j] = 0.5 * step * phasor.imag();
-    taperCurve_[j] = 0.5 * step * step * phasor.real();
-    work_[j] = taper_[j] * frame_[j];
-    phasor = {phasor.real() * turn.real() - phasor.imag() * turn.imag(),
-              phasor.real() * turn.imag() + phasor.imag() * turn.real()};
+    taper_[j] = 0.5 - 0.5 * re;
+    taperSlope_[j] = 0.5 * step * im;
+    taperCurve_[j] = 0.5 * step * step * re;
+    const double nextRe = re * turnRe - im * turnIm;
+    im = re * turnIm + im * turnRe;
+    re = nextRe;
   }
-  std::fill(work_ + count, work_ + fftSize_, 0.0);
-  fftw_execute_dft_r2c(spectrum_->forward, work_, reinterpret_cast<fftw_complex*>(crossSpectrum_));
+}
+
+// Noise weighting. The median power of the tapered spectrum (of every
+// kMedianStride-th bin) stands for the noise floor, since most bins of a tone
+// hold no partial; each bin is weighted by how far the mean power around it,
+// over the width of the window's main lobe, stands above that floor. So
+// broadband noise is kept out of the correlation, whose peak it would
+// otherwise ripple, while every partial keeps its whole lobe.
+void PeriodAnalysis::WeighCrossSpectrum(std::size_t windowLength) {
   const std::size_t bins = fftSize_ / 2 + 1;
-  // Noise weighting: the median power of the tapered spectrum stands for the
-  // noise floor (most bins of a tone hold no partial); each bin is weighted
-  // by how far the mean power around it (over the width of the window's main
-  // lobe) stands above that floor. So broadband noise is kept out of the
-  // correlation, whose peak it would otherwise ripple, while every partial
-  // keeps its whole lobe.
-  for (std::size_t k = 0; k < bins; ++k) power_[k] = std::norm(crossSpectrum_[k]);
-  std::copy(power_.begin(), power_.end(), sorted_.begin());
-  std::nth_element(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(bins / 2), sorted_.end());
-  const double floor = kNoiseFloorFactor * sorted_[bins / 2];
-  const std::size_t lobe = 2 * fftSize_ / count + 1;  // half the main lobe, in bins
-  double lobeSum = 0;
+  for (std::size_t k = 0; k < bins; ++k) {
+    // (std::norm goes through std::abs, a hypot, unless built with fast-math.)
+    const double re = crossSpectrum_[k].real(), im = crossSpectrum_[k].imag();
+    power_[k] = re * re + im * im;
+  }
+  std::size_t samples = 0;
+  for (std::size_t k = 0; k < bins; k += kMedianStride) sorted_[samples++] = power_[k];
+  const auto middle = sorted_.begin() + static_cast<std::ptrdiff_t>(samples / 2);
+  std::nth_element(sorted_.begin(), middle, sorted_.begin() + static_cast<std::ptrdiff_t>(samples));
+  const double floor = kNoiseFloorFactor * *middle;
+
+  const std::size_t lobe = 2 * fftSize_ / windowLength + 1;  // half the main lobe, in bins
+  double lobeSum = 0;  // of power_ over [k - lobe, k + lobe] within the bins
   for (std::size_t k = 0; k < std::min(bins, lobe); ++k) lobeSum += power_[k];
+  runCount_ = 0;
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < bins; ++k) {
     if (k + lobe < bins) lobeSum += power_[k + lobe];
     if (k > lobe) lobeSum -= power_[k - lobe - 1];
     const std::size_t first = k > lobe ? k - lobe : 0, last = std::min(bins - 1, k + lobe);
     const double local = lobeSum / static_cast<double>(last - first + 1);
-    const double weight = local > floor ? 1.0 - floor / local : 0.0;
-    ConjugateTimes(crossSpectrum_[k], signalSpectrum_[k]);
-    crossSpectrum_[k] *= weight;
+    if (!(local > floor)) continue;
+    // The real inverse DFT counts every bin but DC and Nyquist twice.
+    const double weight = (1.0 - floor / local) * (k == 0 || k == bins - 1 ? 1.0 : 2.0);
+    std::complex<double> product = crossSpectrum_[k];
+    ConjugateTimes(product, signalSpectrum_[k]);
+    weighted_[kept++] = product * weight;
+    if (runCount_ > 0 && runs_[runCount_ - 1].first + runs_[runCount_ - 1].count == k) {
+      ++runs_[runCount_ - 1].count;
+    } else {
+      runs_[runCount_++] = BinRun{k, 1};
+    }
   }
 }
 
@@ -348,29 +390,31 @@ bool PeriodAnalysis::NewtonOnCorrelation(double startLag, double maxMove, std::s
 // band-limited interpolation of the cross-correlation: the real inverse DFT of
 // the cross-spectrum at a fractional lag.
 void PeriodAnalysis::CorrelationAt(double lag, double& c0, double& c1, double& c2) const {
-  const std::size_t bins = fftSize_ / 2 + 1;
   const double binStep = 2.0 * std::numbers::pi / static_cast<double>(fftSize_);
   const double angle = binStep * lag;
   const double turnRe = std::cos(angle), turnIm = std::sin(angle);
-  double zRe = 1, zIm = 0;
   double s0 = 0, s1 = 0, s2 = 0;
-  for (std::size_t k = 0; k < bins; ++k) {
-    if (k % kPhasorRefresh == 0 && k > 0) {
-      const double a = angle * static_cast<double>(k);
-      zRe = std::cos(a);
-      zIm = std::sin(a);
+  const std::complex<double>* value = weighted_.data();
+  for (std::size_t r = 0; r < runCount_; ++r) {
+    const BinRun run = runs_[r];
+    double zRe = 0, zIm = 0;
+    for (std::size_t i = 0; i < run.count; ++i, ++value) {
+      const std::size_t k = run.first + i;
+      if (i % kPhasorRefresh == 0) {
+        const double a = angle * static_cast<double>(k);
+        zRe = std::cos(a);
+        zIm = std::sin(a);
+      }
+      const double pRe = value->real() * zRe - value->imag() * zIm;
+      const double pIm = value->real() * zIm + value->imag() * zRe;
+      const double kk = static_cast<double>(k);
+      s0 += pRe;
+      s1 += kk * pIm;
+      s2 += kk * kk * pRe;
+      const double nextRe = zRe * turnRe - zIm * turnIm;
+      zIm = zRe * turnIm + zIm * turnRe;
+      zRe = nextRe;
     }
-    const double xRe = crossSpectrum_[k].real(), xIm = crossSpectrum_[k].imag();
-    const double pRe = xRe * zRe - xIm * zIm;
-    const double pIm = xRe * zIm + xIm * zRe;
-    const double weight = (k == 0 || k == bins - 1) ? 1.0 : 2.0;
-    const double kk = static_cast<double>(k);
-    s0 += weight * pRe;
-    s1 += weight * kk * pIm;
-    s2 += weight * kk * kk * pRe;
-    const double nextRe = zRe * turnRe - zIm * turnIm;
-    zIm = zRe * turnIm + zIm * turnRe;
-    zRe = nextRe;
   }
   c0 = s0;
   c1 = -binStep * s1;

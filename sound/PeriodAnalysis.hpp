@@ -74,6 +74,8 @@ class PeriodAnalysis {
   double ParabolicLag(std::size_t lag) const;
   bool RefineLag(double coarsePeriod, double& periodSamples);
   void TaperedWindow(std::size_t count);
+  void MakeTaper(std::size_t count);
+  void WeighCrossSpectrum(std::size_t windowLength);
   bool NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag) const;
   void CorrelationAt(double lag, double& c0, double& c1, double& c2) const;
   struct ShiftedEnergy {
@@ -85,7 +87,8 @@ class PeriodAnalysis {
   std::size_t longest_;
   std::size_t window_;    // coarse window, = longest_ + 1
   std::size_t length_;    // samples in the buffer
-  std::size_t fftSize_;   // >= 2 x length_, a power of two
+  std::size_t coarseSize_;  // FFT points of the coarse stage: >= length_, a power of two
+  std::size_t fftSize_;     // of the fine stage: >= 2 x length_
   Spectrum* spectrum_ = nullptr;
   double* frame_ = nullptr;  // length_ samples then zeros (FFT input)
   double* work_ = nullptr;   // FFT scratch, fftSize_ values
@@ -94,6 +97,13 @@ class PeriodAnalysis {
   std::vector<double> squares_;     // prefix sums of frame_ squared
   std::vector<double> difference_;  // d(tau), tau = 0 .. longest_ + 1
   std::vector<double> normalised_;  // d'(tau)
+  std::size_t taperLength_ = 0;     // samples of the taper made last
+  struct BinRun {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<std::complex<double>> weighted_;  // the cross-spectrum's kept bins, weighted, in order
+  std::vector<BinRun> runs_;                    // where they are: runs of consecutive bins
+  std::size_t runCount_ = 0;
   std::vector<double> taper_;       // the fine window's weights
   std::vector<double> taperSlope_;  // and their first and second derivatives
   std::vector<double> taperCurve_;
