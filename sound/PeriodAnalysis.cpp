@@ -24,6 +24,7 @@ std::mutex& PlannerLock() {
 constexpr std::size_t kFineGuardSamples = 3;
 // Fine iterations: Newton converges in two or three from the coarse lag.
 constexpr int kMaxNewtonSteps = 12;
+constexpr double kPeriodsStep = 4;  // the fine stage's start: periods multiply by this from dip to dip
 constexpr double kMaxNewtonMove = 0.5;  // samples a step
 constexpr double kClimbMove = 0.125;
 constexpr double kNewtonDoneSamples = 1e-9;
@@ -36,10 +37,6 @@ constexpr std::size_t kMedianStride = 4;
 // most this factor (plus kSubMultipleSlack) of the chosen one's.
 constexpr double kSubMultipleFactor = 1.25;
 constexpr double kSubMultipleSlack = 0.02;
-// The chosen lag is taken for half the period when the dip at twice the lag is
-// this much deeper (and the chosen one is not itself nearly exact).
-constexpr double kDoubleLagRatio = 0.3;
-constexpr double kDoubleLagFloor = 0.03;
 // The noise floor is this many times the median power of the fine window's
 // spectrum (the median of pure noise power is ln 2 of its mean).
 constexpr double kNoiseFloorFactor = 5.0 / std::numbers::ln2;
@@ -179,61 +176,89 @@ void PeriodAnalysis::CoarseDifference() {
 }
 
 bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity) const {
-  std::size_t chosen = 0;
-  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
-    if (normalised_[tau] < kDipThreshold) {
-      // The deepest point of the dip (noise leaves ripples on its slopes).
-      chosen = tau;
-      for (; tau <= longest_ && normalised_[tau] < kDipThreshold; ++tau) {
-        if (normalised_[tau] < normalised_[chosen]) chosen = tau;
-      }
-      break;
-    }
-  }
+  std::size_t chosen = FirstDip();
   if (chosen == 0) {
-    // No dip below the threshold: the deepest one, unless a sub-multiple of
-    // it is nearly as deep.
-    chosen = shortest_;
-    for (std::size_t tau = shortest_ + 1; tau <= longest_; ++tau) {
-      if (normalised_[tau] < normalised_[chosen]) chosen = tau;
+    chosen = DeepestDip();
+    if (chosen == 0 || DipDepth(chosen) > kMaxAperiodicity) {
+      aperiodicity = chosen == 0 ? 1.0 : DipDepth(chosen);
+      return false;
     }
-    aperiodicity = normalised_[chosen];
-    if (aperiodicity > kMaxAperiodicity) return false;
-    const double ceiling = std::min(kMaxAperiodicity, aperiodicity * kSubMultipleFactor + kSubMultipleSlack);
-    if (const std::size_t shorter = SubMultipleDip(chosen, ceiling)) chosen = shorter;
-  } else if (2 * chosen + 2 <= longest_ && normalised_[chosen] > kDoubleLagFloor) {
-    // A weak fundamental: the chosen dip may be half the period.
-    std::size_t twice = 2 * chosen - 2;
-    for (std::size_t tau = twice + 1; tau <= 2 * chosen + 2; ++tau) {
-      if (normalised_[tau] < normalised_[twice]) twice = tau;
-    }
-    if (normalised_[twice] < kDoubleLagRatio * normalised_[chosen]) chosen = twice;
   }
-  aperiodicity = normalised_[chosen];
+  // The octave guard: a dip at a sub-multiple that is nearly as deep is the
+  // period, the deeper dip being two or more periods (between whole lags a
+  // short period can look shallower than its multiples).
+  const double ceiling = std::min(kMaxAperiodicity, DipDepth(chosen) * kSubMultipleFactor + kSubMultipleSlack);
+  if (const std::size_t shorter = SubMultipleDip(chosen, ceiling)) chosen = shorter;
   // A minimum at either end of the range lies outside it.
-  if (normalised_[chosen - 1] <= normalised_[chosen] || normalised_[chosen + 1] < normalised_[chosen]) return false;
+  if (!IsLocalMinimum(chosen)) return false;
+  aperiodicity = DipDepth(chosen);
   lag = ParabolicLag(chosen);
   return true;
 }
 
-// The shortest lag near chosen / m (m = 5 .. 2) holding a local minimum of d'
-// at most ceiling; 0 when there is none.
-std::size_t PeriodAnalysis::SubMultipleDip(std::size_t chosen, double ceiling) const {
-  for (std::size_t m = 5; m >= 2; --m) {
-    const double centre = static_cast<double>(chosen) / static_cast<double>(m);
-    const double reach = 2.0 + 0.02 * centre;
-    const auto from = static_cast<std::size_t>(std::max<double>(static_cast<double>(shortest_), std::floor(centre - reach)));
-    const auto to = static_cast<std::size_t>(std::min<double>(static_cast<double>(longest_), std::ceil(centre + reach)));
-    if (from > to) continue;
-    std::size_t best = from;
-    for (std::size_t tau = from + 1; tau <= to; ++tau) {
-      if (normalised_[tau] < normalised_[best]) best = tau;
+// The first dip below kDipThreshold (at a whole lag, or between two), at its
+// deepest whole lag: noise leaves ripples on its slopes. 0 when none.
+std::size_t PeriodAnalysis::FirstDip() const {
+  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
+    const bool below = normalised_[tau] < kDipThreshold || (IsLocalMinimum(tau) && DipDepth(tau) < kDipThreshold);
+    if (!below) continue;
+    std::size_t deepest = tau;
+    for (++tau; tau <= longest_ && normalised_[tau] < kDipThreshold; ++tau) {
+      if (normalised_[tau] < normalised_[deepest]) deepest = tau;
     }
-    const bool localMinimum = best > shortest_ && normalised_[best - 1] > normalised_[best] &&
-                              normalised_[best + 1] >= normalised_[best];
-    if (localMinimum && normalised_[best] <= ceiling) return best;
+    return deepest;
   }
   return 0;
+}
+
+// The local minimum of the least depth in the range; 0 when there is none.
+std::size_t PeriodAnalysis::DeepestDip() const {
+  std::size_t deepest = 0;
+  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
+    if (IsLocalMinimum(tau) && (deepest == 0 || DipDepth(tau) < DipDepth(deepest))) deepest = tau;
+  }
+  return deepest;
+}
+
+// The deepest local minimum of d' within reach of the fractional lag centre;
+// 0 when there is none.
+std::size_t PeriodAnalysis::DipWithin(double centre, double reach) const {
+  const double from = std::max(static_cast<double>(shortest_), std::ceil(centre - reach));
+  const double to = std::min(static_cast<double>(longest_), std::floor(centre + reach));
+  std::size_t deepest = 0;
+  for (auto tau = static_cast<std::size_t>(from); static_cast<double>(tau) <= to; ++tau) {
+    if (IsLocalMinimum(tau) && (deepest == 0 || DipDepth(tau) < DipDepth(deepest))) deepest = tau;
+  }
+  return deepest;
+}
+
+// The deepest local minimum within a few samples (2% further off for long
+// lags) of the fractional lag centre; 0 when there is none.
+std::size_t PeriodAnalysis::DipNear(double centre) const { return DipWithin(centre, 2.0 + 0.02 * centre); }
+
+// The dip near chosen / m (m = 5 .. 2, the shortest first) of depth at most
+// ceiling; 0 when there is none.
+std::size_t PeriodAnalysis::SubMultipleDip(std::size_t chosen, double ceiling) const {
+  for (std::size_t m = 5; m >= 2; --m) {
+    const std::size_t dip = DipNear(static_cast<double>(chosen) / static_cast<double>(m));
+    if (dip != 0 && DipDepth(dip) <= ceiling) return dip;
+  }
+  return 0;
+}
+
+bool PeriodAnalysis::IsLocalMinimum(std::size_t lag) const {
+  return lag >= shortest_ && lag <= longest_ && normalised_[lag - 1] > normalised_[lag] &&
+         normalised_[lag + 1] >= normalised_[lag];
+}
+
+// d' at the vertex of the parabola through lag - 1, lag, lag + 1: the depth
+// of a dip whose bottom lies between whole lags.
+double PeriodAnalysis::DipDepth(std::size_t lag) const {
+  const double left = normalised_[lag - 1], centre = normalised_[lag], right = normalised_[lag + 1];
+  const double curvature = left - 2.0 * centre + right;
+  if (!(curvature > 0)) return centre;
+  const double x = std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5);
+  return std::max(0.0, centre + 0.5 * (right - left) * x + 0.5 * curvature * x * x);
 }
 
 // The vertex of the parabola through d at lag - 1, lag, lag + 1.
@@ -246,22 +271,24 @@ double PeriodAnalysis::ParabolicLag(std::size_t lag) const {
 }
 
 bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {
-  // The longest whole number of periods whose dip lies inside the coarse
-  // difference function; its own deepest point and parabola start Newton with
-  // the same small error as the coarse period had, not that error times the
-  // number of periods.
-  const double reachOfDip = coarsePeriod / 4.0;
-  const double periods = std::max(1.0, std::floor((static_cast<double>(longest_) - reachOfDip) / coarsePeriod));
-  const double multiple = periods * coarsePeriod;
-  const auto from = static_cast<std::size_t>(std::max(1.0, std::ceil(multiple - reachOfDip)));
-  const auto to = std::min(longest_, static_cast<std::size_t>(std::floor(multiple + reachOfDip)));
-  if (from > to) return false;
-  std::size_t deepest = from;
-  for (std::size_t tau = from + 1; tau <= to; ++tau) {
-    if (difference_[tau] < difference_[deepest]) deepest = tau;
+  // Newton starts at the longest whole number of periods whose dip lies in
+  // the coarse difference function, from that dip's own parabola: so it
+  // starts with the small error the coarse period had, not that error times
+  // the number of periods. The dips of 4, 16, 64 ... periods are found in
+  // turn, each from the period the one before gave.
+  double period = coarsePeriod;
+  double periods = 1;
+  for (;;) {
+    const double fitting = std::floor((static_cast<double>(longest_) - period / 2.0) / period);
+    const double next = std::min(fitting, periods * kPeriodsStep);
+    if (next <= periods) break;
+    const std::size_t dip = DipWithin(next * period, period / 2.0);
+    if (dip == 0) break;
+    period = ParabolicLag(dip) / next;
+    periods = next;
   }
-  const double startLag = ParabolicLag(deepest);
-
+  const double startLag = periods * period;
+  const double reachOfDip = coarsePeriod / 4.0;
   const std::size_t reach = static_cast<std::size_t>(std::ceil(startLag + reachOfDip)) + kFineGuardSamples;
   if (reach + 2 * shortest_ >= length_) return false;
   const std::size_t windowLength = length_ - reach;

@@ -70,7 +70,13 @@ class PeriodAnalysis {
 
   void CoarseDifference();
   bool PickCoarseDip(double& lag, double& aperiodicity) const;
+  std::size_t FirstDip() const;
+  std::size_t DeepestDip() const;
+  std::size_t DipWithin(double centre, double reach) const;
+  std::size_t DipNear(double centre) const;
   std::size_t SubMultipleDip(std::size_t lag, double ceiling) const;
+  bool IsLocalMinimum(std::size_t lag) const;
+  double DipDepth(std::size_t lag) const;
   double ParabolicLag(std::size_t lag) const;
   bool RefineLag(double coarsePeriod, double& periodSamples);
   void TaperedWindow(std::size_t count);
