@@ -42,7 +42,7 @@ struct PeriodEstimate {
 class PeriodAnalysis {
  public:
   // d' below which the first dip is taken as the period.
-  static constexpr double kDipThreshold = 0.15;
+  static constexpr double kDipThreshold = 0.1;
   // d' above which a dip is not a period at all.
   static constexpr double kMaxAperiodicity = 0.3;
 

@@ -54,7 +54,7 @@ class PitchDetector {
   static constexpr std::uint32_t kStepsPerSecond = 100;
   static constexpr std::uint32_t kMinRate = 8000;
   static constexpr std::uint32_t kMaxRate = 192000;
-  static constexpr double kGateDb = -75;    // quieter than this is silence
+  static constexpr double kGateDb = -90;    // quieter than this is silence
   static constexpr double kFloorDb = -200;  // levelDb of digital silence
   // Samples are nominally -1 .. 1; beyond +-kInputLimit they are clipped
   // there, and a non-finite sample counts as 0.
