@@ -187,8 +187,14 @@ bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity) const {
   // The octave guard: a dip at a sub-multiple that is nearly as deep is the
   // period, the deeper dip being two or more periods (between whole lags a
   // short period can look shallower than its multiples).
+  // A sub-multiple below the range means a pitch above it (a tone of 5 kHz
+  // dips at 2, 3 ... of its periods too): none is read.
   const double ceiling = std::min(kMaxAperiodicity, DipDepth(chosen) * kSubMultipleFactor + kSubMultipleSlack);
   if (const std::size_t shorter = SubMultipleDip(chosen, ceiling)) chosen = shorter;
+  if (chosen < shortest_) {
+    aperiodicity = DipDepth(chosen);
+    return false;
+  }
   // A minimum at either end of the range lies outside it.
   if (!IsLocalMinimum(chosen)) return false;
   aperiodicity = DipDepth(chosen);
@@ -220,10 +226,10 @@ std::size_t PeriodAnalysis::DeepestDip() const {
   return deepest;
 }
 
-// The deepest local minimum of d' within reach of the fractional lag centre;
-// 0 when there is none.
+// The deepest local minimum of d' within reach of the fractional lag centre
+// (below the range too, down to lag 2); 0 when there is none.
 std::size_t PeriodAnalysis::DipWithin(double centre, double reach) const {
-  const double from = std::max(static_cast<double>(shortest_), std::ceil(centre - reach));
+  const double from = std::max(2.0, std::ceil(centre - reach));
   const double to = std::min(static_cast<double>(longest_), std::floor(centre + reach));
   std::size_t deepest = 0;
   for (auto tau = static_cast<std::size_t>(from); static_cast<double>(tau) <= to; ++tau) {
@@ -247,7 +253,7 @@ std::size_t PeriodAnalysis::SubMultipleDip(std::size_t chosen, double ceiling) c
 }
 
 bool PeriodAnalysis::IsLocalMinimum(std::size_t lag) const {
-  return lag >= shortest_ && lag <= longest_ && normalised_[lag - 1] > normalised_[lag] &&
+  return lag >= 2 && lag <= longest_ && normalised_[lag - 1] > normalised_[lag] &&
          normalised_[lag + 1] >= normalised_[lag];
 }
 
