@@ -37,6 +37,11 @@ constexpr std::size_t kMedianStride = 4;
 // most this factor (plus kSubMultipleSlack) of the chosen one's.
 constexpr double kSubMultipleFactor = 1.25;
 constexpr double kSubMultipleSlack = 0.02;
+// The lag is taken for half the period when at twice the lag the signal is
+// this much nearer periodic (1 - rho this many times smaller), and not
+// nearly periodic at the lag itself.
+constexpr double kDoubleLagRatio = 0.3;
+constexpr double kDoubleLagFloor = 0.01;
 // The noise floor is this many times the median power of the fine window's
 // spectrum (the median of pure noise power is ln 2 of its mean).
 constexpr double kNoiseFloorFactor = 5.0 / std::numbers::ln2;
@@ -135,9 +140,14 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare) {
 
   CoarseDifference();
   double lag = 0, aperiodicity = 1;
-  if (!PickCoarseDip(lag, aperiodicity)) {
+  std::size_t doubled = 0;
+  if (!PickCoarseDip(lag, aperiodicity, doubled)) {
     estimate.aperiodicity = aperiodicity;
     return estimate;
+  }
+  if (doubled != 0 && FundamentalIsWeak(lag, ParabolicLag(doubled))) {
+    lag = ParabolicLag(doubled);
+    aperiodicity = DipDepth(doubled);
   }
   estimate.periodic = true;
   estimate.aperiodicity = aperiodicity;
@@ -175,7 +185,7 @@ void PeriodAnalysis::CoarseDifference() {
   }
 }
 
-bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity) const {
+bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity, std::size_t& doubled) const {
   std::size_t chosen = FirstDip();
   if (chosen == 0) {
     chosen = DeepestDip();
@@ -194,6 +204,15 @@ bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity) const {
   if (chosen < shortest_) {
     aperiodicity = DipDepth(chosen);
     return false;
+  }
+  // The other octave guard, for a weak fundamental: a much deeper dip at twice
+  // the lag. Whole lags cannot tell (a short period's dip falls between them),
+  // so FundamentalIsWeak decides on the continuous correlation.
+  const double depth = DipDepth(chosen);
+  doubled = 0;
+  if (depth > kDoubleLagFloor) {
+    const std::size_t twice = DipNear(2.0 * static_cast<double>(chosen));
+    if (twice != 0 && DipDepth(twice) < kDoubleLagRatio * depth) doubled = twice;
   }
   // A minimum at either end of the range lies outside it.
   if (!IsLocalMinimum(chosen)) return false;
@@ -274,6 +293,20 @@ double PeriodAnalysis::ParabolicLag(std::size_t lag) const {
   double offset = curvature > 0 ? 0.5 * (left - right) / curvature : 0.0;
   offset = std::clamp(offset, -0.5, 0.5);
   return static_cast<double>(lag) + offset;
+}
+
+// Whether the period is rather twice the lag: the normalised correlation at
+// twice the lag comes much nearer 1 than at the lag (both at their fractional
+// maxima, over the same window).
+bool PeriodAnalysis::FundamentalIsWeak(double lag, double twice) {
+  const std::size_t reach = static_cast<std::size_t>(std::ceil(twice + lag / 4.0)) + kFineGuardSamples;
+  if (reach + 2 * shortest_ >= length_) return false;
+  const std::size_t windowLength = length_ - reach;
+  TaperedWindow(windowLength);
+  double at = 0, atTwice = 0, rho = 0, rhoTwice = 0;
+  if (!NewtonOnCorrelation(lag, lag / 4.0, windowLength, at, &rho)) return false;
+  if (!NewtonOnCorrelation(twice, lag / 4.0, windowLength, atTwice, &rhoTwice)) return false;
+  return 1.0 - rho > kDoubleLagFloor && 1.0 - rhoTwice < kDoubleLagRatio * (1.0 - rho);
 }
 
 bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {
@@ -387,7 +420,8 @@ void PeriodAnalysis::WeighCrossSpectrum(std::size_t windowLength) {
 // startLag, c and its derivatives from the cross-spectrum, Eb from its
 // Taylor expansion at the nearest whole lag. False when it leaves maxMove or
 // does not converge.
-bool PeriodAnalysis::NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag) const {
+bool PeriodAnalysis::NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag,
+                                         double* rho) const {
   lag = startLag;
   std::size_t centre = 0;
   ShiftedEnergy energy;
@@ -414,7 +448,13 @@ bool PeriodAnalysis::NewtonOnCorrelation(double startLag, double maxMove, std::s
                                       : std::copysign(kClimbMove, gradient);
     lag += move;
     if (std::fabs(lag - startLag) > maxMove) return false;
-    if (std::fabs(move) < kNewtonDoneSamples) return true;
+    if (std::fabs(move) < kNewtonDoneSamples) {
+      if (rho) {
+        const double windowEnergy = EnergyAt(windowLength, 0).value;
+        *rho = c0 / static_cast<double>(fftSize_) / std::sqrt(windowEnergy * e0);
+      }
+      return true;
+    }
   }
   return false;
 }

@@ -69,7 +69,8 @@ class PeriodAnalysis {
   void Release();
 
   void CoarseDifference();
-  bool PickCoarseDip(double& lag, double& aperiodicity) const;
+  bool PickCoarseDip(double& lag, double& aperiodicity, std::size_t& doubled) const;
+  bool FundamentalIsWeak(double lag, double twice);
   std::size_t FirstDip() const;
   std::size_t DeepestDip() const;
   std::size_t DipWithin(double centre, double reach) const;
@@ -82,7 +83,8 @@ class PeriodAnalysis {
   void TaperedWindow(std::size_t count);
   void MakeTaper(std::size_t count);
   void WeighCrossSpectrum(std::size_t windowLength);
-  bool NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag) const;
+  bool NewtonOnCorrelation(double startLag, double maxMove, std::size_t windowLength, double& lag,
+                           double* rho = nullptr) const;
   void CorrelationAt(double lag, double& c0, double& c1, double& c2) const;
   struct ShiftedEnergy {
     double value = 0, slope = 0, curve = 0;

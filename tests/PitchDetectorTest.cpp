@@ -263,6 +263,9 @@ TEST(PitchDetectorTest, NeverReadsAPitchWhereThereIsNone) {
                    })});
   cases.push_back({"the largest values alternating (the Nyquist frequency)",
                    Generated(kCount, [](std::size_t i) { return i % 2 ? FLT_MAX : -FLT_MAX; })});
+  cases.push_back({"a tone above the range (6 kHz), which dips at its multiples too", Generated(kCount, [](std::size_t i) {
+                     return static_cast<float>(0.5 * std::sin(2.0 * 3.141592653589793 * 6000.0 * static_cast<double>(i) / kRate));
+                   })});
   cases.push_back({"infinities and NaNs", Generated(kCount, [](std::size_t i) {
                      return i % 3 == 0 ? std::numeric_limits<float>::infinity() : std::nanf("");
                    })});
