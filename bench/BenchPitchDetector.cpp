@@ -1,8 +1,10 @@
-// The pitch detector: its CPU per second of 48 kHz input (the core_% column:
-// the share of one core it needs to keep up), and the accuracy table of its
-// goals, one row per sound (counters: median and worst error in cents over
-// the measured stretch, the first reading's delay, steps without a reading).
-// The accuracy rows run once; they measure the readings, not the time.
+// The pitch detector: its CPU per second of 48 kHz input (BM_DetectorCpu's
+// time column is milliseconds per second of input, so 10 ms is 1% of a core;
+// x_realtime is how many times faster than the input arrives), and the
+// accuracy table of its goals, one row per sound (counters: median and worst
+// error in cents over the measured stretch, the first reading's delay in ms,
+// steps without a reading). The accuracy rows run once; they measure the
+// readings, not the time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,7 +66,7 @@ void BM_DetectorCpu(benchmark::State& state) {
     pushAll();
     benchmark::DoNotOptimize(sink.last.hz);
   }
-  state.counters["core_%"] = benchmark::Counter(0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DetectorCpu)->ArgName("sound")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 

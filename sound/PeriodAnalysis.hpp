@@ -1,24 +1,30 @@
 #pragma once
 // One analysis of a stretch of sound: is it periodic, and with what period?
 //
-// Two stages over one buffer of the newest samples, both through the FFT:
+// Two stages over one buffer of samples, both through the FFT:
 //
 // - the coarse stage is the cumulative-mean-normalised difference function
 //   (d'(tau), the "YIN" measure: 0 for an exactly periodic signal, about 1 for
 //   noise) over lags up to the longest period. The period is the first dip
-//   below kDipThreshold, else the deepest dip, both checked against their
-//   sub-multiples so that a dip at two or three periods is not taken for the
-//   period (the octave-low error); parabolic refinement gives a fraction of a
+//   below kDipThreshold, else the deepest dip. Octave guards: a dip at a
+//   sub-multiple that is nearly as deep is taken instead (and one below the
+//   lag range means a pitch above it, so none); a much deeper dip at twice
+//   the lag is taken instead when the continuous correlation (below) agrees
+//   that the fundamental is weak. Parabolic refinement gives a fraction of a
 //   sample.
 // - the fine stage maximises the normalised correlation
 //   rho(tau) = c(tau) / sqrt(Ea x Eb(tau)) between a Hann-tapered window and
-//   the signal tau samples later, at the longest multiple of the coarse period
+//   the signal tau samples on, at the longest multiple of the coarse period
 //   that fits in the buffer, with c(tau) evaluated at fractional lags from the
 //   cross-spectrum itself (band-limited interpolation, no parabola). rho is 1
 //   exactly at every whole number of periods of an exactly periodic signal,
 //   exponentially decaying or not, so the fine period has no interpolation
 //   bias, and measuring over many periods divides what error is left by their
-//   number.
+//   number. Bins of the cross-spectrum that hold only noise are weighted down
+//   (see WeighCrossSpectrum), so broadband noise does not ripple the peak.
+//
+// The buffer's time direction does not matter (PitchDetector hands it the
+// newest sample first, so that the windows are the newest sound).
 //
 // All buffers and FFT plans are made once by the constructor; Analyse
 // allocates nothing. Not thread-safe (one object per thread); constructing and
@@ -56,7 +62,7 @@ class PeriodAnalysis {
   PeriodAnalysis& operator=(const PeriodAnalysis&) = delete;
 
   std::size_t BufferLength() const { return length_; }
-  // The samples to analyse, oldest first: the caller fills all BufferLength()
+  // The samples to analyse, in order (either way): the caller fills all BufferLength()
   // of them (finite values, at most about 1e100 in magnitude) before Analyse.
   double* Buffer() { return frame_; }
 

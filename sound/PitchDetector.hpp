@@ -6,8 +6,8 @@
 // the caller's sink. A step analyses the newest 2 x 37.4 ms of sound (twice
 // the longest period it reads, A0 a quarter tone flat) in two stages (see
 // sound/PeriodAnalysis.hpp): a coarse period with octave-error guards, then a
-// fine one measured over as many periods as fit. sound/PitchHold.hpp turns the
-// steps' candidates into the reading shown: steady at the pick attack, and
+// fine one measured over as many periods as fit. sound/PitchHold.hpp turns
+// the steps' candidates into the reading shown: held at the pick attack, and
 // averaged over up to 160 ms of steps of the same note.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
