@@ -8,6 +8,7 @@ HM_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick sox
   clang libclang-rt-14-dev
+  libfftw3-dev fluidsynth fluid-soundfont-gm
 )
 
 hm_install_missing_packages() {
