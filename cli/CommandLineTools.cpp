@@ -3,12 +3,15 @@
 #include <iostream>
 
 #include "app/Commands.hpp"
+#include "app/ListenApplication.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
+#include "hosts/sdl/SdlCapture.hpp"
 #include "common/ProgramMessage.hpp"
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -39,9 +42,40 @@ constexpr const char* kPlayFooter =
     "once everything queued has played. A run-time error stops at its macro with the\n"
     "report \"Error N  at pgm-ctr: S \" (S: the macro's position) and exit status 1.";
 
+constexpr const char* kListenFooter =
+    "Listens to the sound input and shows the pitch heard against the strings of the\n"
+    "tuning (--tuning, as for the tuner), or with --chromatic against the nearest note\n"
+    "of the whole scale. The targets are equal temperament at A4 (--a4, default 440 Hz)\n"
+    "unless --pitch original makes them the notes the tuner plays, an octave down.\n"
+    "Keys: 1-6 sound that string's target; Esc or Q ends.\n"
+    "The window listens to a capture device (the default one, or --input NAME);\n"
+    "--headless reads --input-wav FILE (WAV, FLAC, Ogg ...) in virtual time instead,\n"
+    "with wait=MS in --keys letting MS of the input pass, and ends with the file.\n"
+    "--print writes one line per 10 ms step: the time in seconds, the frequency in Hz,\n"
+    "the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\" for the\n"
+    "last three while nothing steady is heard.";
+
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
   return kExitUsage;
+}
+
+// --list-inputs: the capture devices, one a line; status 1 when there are none.
+int ListCaptureDevices() {
+  std::vector<std::string> names;
+  try {
+    names = SdlCaptureDeviceNames();
+  } catch (const SdlCaptureError& error) {
+    std::cerr << ProgramMessage(std::string("the sound system cannot be started (") + error.what() + ")") << "\n";
+    return 1;
+  }
+  if (names.empty()) {
+    std::cerr << ProgramMessage("no sound capture devices; listen --headless --input-wav FILE reads a sound file") << "\n";
+    return 1;
+  }
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return WriteStandardOutput(text) ? 0 : 1;
 }
 
 }  // namespace
@@ -68,13 +102,29 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
   tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
   tones_->footer(kTonesFooter);
   tones_->fallthrough();
+
+  listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
+  listen_->footer(kListenFooter);
+  listen_->add_flag("--chromatic", chromatic_, "Show the nearest note of the whole scale, not the nearest string");
+  listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
+  CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)");
+  CLI::Option* list = listen_->add_flag("--list-inputs", listInputs_, "Print the capture devices and exit");
+  CLI::Option* wav = listen_->add_option("--input-wav", inputWav_,
+                                         "With --headless: listen to this sound file (WAV, FLAC, Ogg; any rate "
+                                         "from 8000 to 192000 Hz) in virtual time");
+  device->excludes(list)->excludes(wav);
+  list->excludes(wav);
+  listen_->fallthrough();
 }
 
-bool CommandLineTools::Chosen() const { return draw_->parsed() || play_->parsed() || tones_->parsed(); }
+bool CommandLineTools::Chosen() const {
+  return draw_->parsed() || play_->parsed() || tones_->parsed() || listen_->parsed();
+}
 
 int CommandLineTools::Run(const Options& options) const {
   if (draw_->parsed()) return RunDraw();
   if (play_->parsed()) return RunPlay(options);
+  if (listen_->parsed()) return RunListen(options);
   return RunTones(options);
 }
 
@@ -118,6 +168,23 @@ int CommandLineTools::RunTones(const Options& options) const {
   std::cout << ReferenceToneTable(tuning, ChosenPitchTable(options), options.a4.value_or(kStandardA4));
   std::cout.flush();
   return std::cout ? 0 : 1;
+}
+
+int CommandLineTools::RunListen(const Options& options) const {
+  if (listInputs_) return ListCaptureDevices();
+  if (options.headless && !inputWav_) return UsageFailure("listen --headless needs --input-wav FILE, the sound to listen to");
+  if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");
+  if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
+  ListenSettings settings;
+  try {
+    settings.tuning = ChosenTuning(options);
+  } catch (const SettingError& error) {
+    return UsageFailure(error.what());
+  }
+  settings.pitchTable = ChosenPitchTable(options, /*defaultEqual=*/true);
+  settings.chromatic = chromatic_;
+  settings.print = print_;
+  return Launch(options, ListenApplication(std::move(settings)), SoundInputChoice{true, inputDevice_, inputWav_});
 }
 
 }  // namespace hm

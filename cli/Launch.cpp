@@ -22,9 +22,23 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int Launch(const Options& options, const Application& application) {
+int Launch(const Options& options, const Application& application, const SoundInputChoice& input) {
   if (!options.headless) {
-    SdlHost host(SdlHostSettings{options.fullscreen, options.sound});
+    std::unique_ptr<SdlCapture> capture;
+    if (input.wanted) {
+      try {
+        capture = SdlCapture::Open(input.device);
+      } catch (const SdlCaptureError& error) {
+        std::cerr << ProgramMessage("no sound capture device can be opened" +
+                                    (input.device ? " called \"" + *input.device + "\"" : std::string()) + " (" +
+                                    error.what() +
+                                    "); listen --list-inputs shows the devices, and listen --headless "
+                                    "--input-wav FILE reads a sound file instead")
+                  << "\n";
+        return kExitFailure;
+      }
+    }
+    SdlHost host(SdlHostSettings{options.fullscreen, options.sound, capture.get()});
     return RunOn(host, application);
   }
   HeadlessSettings settings;
@@ -41,10 +55,11 @@ int Launch(const Options& options, const Application& application) {
   settings.snapEnd = options.snapEnd;
   settings.wav = options.wav;
   settings.sound = options.sound;
+  if (input.wanted) settings.input = input.file;
   std::unique_ptr<HeadlessHost> host;
   try {
     host = std::make_unique<HeadlessHost>(std::move(settings));
-  } catch (const std::runtime_error& failure) {  // the WAV file cannot be created
+  } catch (const std::runtime_error& failure) {  // the WAV file cannot be created, the input file read
     return Fail(failure.what());
   }
   return RunOn(*host, application);

@@ -28,7 +28,9 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
 
 SdlHost::~SdlHost() { window_.Close(); }
 
-ProgramDevices SdlHost::Devices() { return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}}; }
+ProgramDevices SdlHost::Devices() {
+  return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}, settings_.capture};
+}
 
 int SdlHost::Execute(const std::function<int()>& program) {
   int status = 0;
@@ -201,6 +203,7 @@ void SdlHost::CloseProgram() {
   // The program's waits throw ProgramClosed from now on; the sound stops at once.
   typeAhead_.Close();
   audio_->RequestClose();
+  if (settings_.capture) settings_.capture->RequestClose();
 }
 
 }  // namespace hm

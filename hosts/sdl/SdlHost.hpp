@@ -26,6 +26,7 @@
 #include "hosts/TerminalConsole.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 #include "hosts/sdl/SdlAudioClock.hpp"
+#include "hosts/sdl/SdlCapture.hpp"
 #include "hosts/sdl/SdlWindow.hpp"
 
 namespace hm {
@@ -33,6 +34,7 @@ namespace hm {
 struct SdlHostSettings {
   bool fullscreen = false;  // the window opens full screen
   SoundSettings sound;      // the rate is asked of the device
+  SdlCapture* capture = nullptr;  // the sound input (listen), kept by the caller; none when null
 };
 
 class SdlHost final : public Host {
