@@ -172,9 +172,9 @@ int CommandLineTools::RunTones(const Options& options) const {
 
 int CommandLineTools::RunListen(const Options& options) const {
   if (listInputs_) return ListCaptureDevices();
+  if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
   if (options.headless && !inputWav_) return UsageFailure("listen --headless needs --input-wav FILE, the sound to listen to");
   if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");
-  if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
   ListenSettings settings;
   try {
     settings.tuning = ChosenTuning(options);

@@ -29,12 +29,13 @@ int Launch(const Options& options, const Application& application, const SoundIn
       try {
         capture = SdlCapture::Open(input.device);
       } catch (const SdlCaptureError& error) {
-        std::cerr << ProgramMessage("no sound capture device can be opened" +
-                                    (input.device ? " called \"" + *input.device + "\"" : std::string()) + " (" +
-                                    error.what() +
-                                    "); listen --list-inputs shows the devices, and listen --headless "
-                                    "--input-wav FILE reads a sound file instead")
-                  << "\n";
+        std::string message = "no sound capture device";
+        if (input.device) message += " called \"" + *input.device + "\"";
+        message += " can be opened (";
+        message += error.what();
+        message += "); listen --list-inputs shows the devices, and listen --headless --input-wav FILE reads a "
+                   "sound file instead";
+        std::cerr << ProgramMessage(message) << "\n";
         return kExitFailure;
       }
     }

@@ -2,18 +2,16 @@
 # Real recordings that none of us made: Debian's fluid-soundfont-gm holds
 # sampled guitars. fluidsynth renders single notes E2 A2 D3 G3 B3 E4 on the
 # nylon and steel acoustic guitars (GM programs 25, 26) and the jazz and clean
-# electric guitars (27, 28), dry (no reverb, no chorus), at 48 kHz; the
-# detector (hm_detect_file, in the form `listen --print` gives) must name each
-# note and octave and hold a steady reading from 0.3 s to 1.5 s after the note
-# starts: a reading in at least 90% of those steps, every one of them the
+# electric guitars (27, 28), dry (no reverb, no chorus), at 48 kHz, and
+# `harmonimeter listen --headless --print --input-wav` must name each note and
+# octave and hold a steady reading from 0.3 s to 1.5 s after the note starts: a reading in at least 90% of those steps, every one of them the
 # right note, and no step moving it by more than step_limit cents (a plucked
 # string's pitch does glide a few cents flat as it decays, smoothly). Prints
 # each note's median cents, the spread of its readings and its largest step.
 # Skipped (77) only where fluidsynth or the sound font is missing.
 set -uo pipefail
-detect="${HM_DETECT_FILE:-}"
+binary="$1"
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
-if [ -z "$detect" ] || [ ! -x "$detect" ]; then echo "HM_DETECT_FILE must name the hm_detect_file program"; exit 1; fi
 if ! command -v fluidsynth >/dev/null || [ ! -f "$soundfont" ]; then
   echo "fluidsynth or $soundfont is missing: skipped"; exit 77
 fi
@@ -51,8 +49,8 @@ for program in 24 25 26 27; do
     if ! fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1; then
       echo "FAIL: fluidsynth could not render program $program note $midi"; cat "$work/fluid.log"; exit 1
     fi
-    if ! "$detect" "$work/note.wav" > "$work/readings.txt"; then
-      echo "FAIL: hm_detect_file failed on program $program note $midi"; exit 1
+    if ! "$binary" listen --headless --no-settings --print --input-wav "$work/note.wav" > "$work/readings.txt" 2>"$work/listen.err"; then
+      echo "FAIL: listen failed on program $program note $midi"; cat "$work/listen.err"; exit 1
     fi
     # Fields: time hz note cents.
     verdict=$(awk -v want="$name" -v limit="$step_limit" '
