@@ -43,17 +43,17 @@ constexpr const char* kPlayFooter =
     "report \"Error N  at pgm-ctr: S \" (S: the macro's position) and exit status 1.";
 
 constexpr const char* kListenFooter =
-    "Listens to the sound input and shows the pitch heard against the strings of the\n"
-    "tuning (--tuning, as for the tuner), or with --chromatic against the nearest note\n"
-    "of the whole scale. The targets are equal temperament at A4 (--a4, default 440 Hz)\n"
-    "unless --pitch original makes them the notes the tuner plays, an octave down.\n"
-    "Keys: 1-6 sound that string's target; Esc or Q ends.\n"
+    "Listens to the sound input and shows the pitch heard against the strings of\n"
+    "the tuning (--tuning, as for the tuner), or with --chromatic against the\n"
+    "nearest note of the whole scale. The targets are equal temperament at A4\n"
+    "(--a4, default 440 Hz) unless --pitch original makes them the notes the tuner\n"
+    "plays, an octave down. Keys: 1-6 sound that string's target; Esc or Q ends.\n"
     "The window listens to a capture device (the default one, or --input NAME);\n"
     "--headless reads --input-wav FILE (WAV, FLAC, Ogg ...) in virtual time instead,\n"
     "with wait=MS in --keys letting MS of the input pass, and ends with the file.\n"
-    "--print writes one line per 10 ms step: the time in seconds, the frequency in Hz,\n"
-    "the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\" for the\n"
-    "last three while nothing steady is heard.";
+    "--print writes one line per 10 ms step: the time in seconds, the frequency in\n"
+    "Hz, the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\"\n"
+    "for the last three while nothing steady is heard.";
 
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
@@ -107,11 +107,13 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
   listen_->footer(kListenFooter);
   listen_->add_flag("--chromatic", chromatic_, "Show the nearest note of the whole scale, not the nearest string");
   listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
-  CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)");
+  CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)")
+                               ->type_name("NAME");
   CLI::Option* list = listen_->add_flag("--list-inputs", listInputs_, "Print the capture devices and exit");
   CLI::Option* wav = listen_->add_option("--input-wav", inputWav_,
                                          "With --headless: listen to this sound file (WAV, FLAC, Ogg; any rate "
-                                         "from 8000 to 192000 Hz) in virtual time");
+                                         "from 8000 to 192000 Hz) in virtual time")
+                          ->type_name("FILE");
   device->excludes(list)->excludes(wav);
   list->excludes(wav);
   listen_->fallthrough();
