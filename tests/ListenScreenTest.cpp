@@ -112,6 +112,20 @@ TEST(ListenScreen, SilenceShowsNoNeedleAndSaysSo) {
   for (int row = 8; row <= 13; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 6, 23), 0) << "row " << row;
 }
 
+TEST(ListenScreen, TheScreenSaysWhichTargetsItUses) {
+  const auto file = Folder() / "short.wav";
+  test::WriteSoundFile(file, test::Sawtooth(0, 48000, 0.1), {});
+  ListenSettings settings = Standard();
+  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 6, 5, 15, "Targets: equal temperament, A4 = 440.00 Hz"));
+  settings.pitchTable = PitchTable::Equal(432.5);
+  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 6, 5, 15, "Targets: equal temperament, A4 = 432.50 Hz"));
+  settings.pitchTable = PitchTable::Original();
+  const Picture original = ListenTo(file, settings);
+  EXPECT_TRUE(ShowsText(original, 6, 5, 15, "Targets: the tuner's own notes, an octave down"));
+  // The strings' targets follow: the low E's "o1e" (165.009 Hz), halved.
+  EXPECT_TRUE(ShowsText(original, 13, 6, kYellow, "6  E2     82.50 Hz"));
+}
+
 TEST(ListenScreen, ChromaticShowsTheNearestNoteOfTheScale) {
   const auto file = Folder() / "a-sharp-2.wav";
   test::WriteSoundFile(file, test::Sawtooth(116.0, 48000, 1.0), {});

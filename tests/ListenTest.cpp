@@ -252,6 +252,31 @@ TEST_F(ListenRun, StringKeysSoundTheTargetOneOctaveUpWhileListening) {
   }
 }
 
+TEST_F(ListenRun, TargetsAreEqualTemperedUnlessThePitchIsOriginal) {
+  // The tuner's own D3, an octave down: 1,193,180 / (16070 >> 2) / 2 = 148.516 Hz,
+  // 19.7 cents above equal temperament's.
+  MakeTone("d.wav", 1193180.0 / (16070 >> 2) / 2, 1.0);
+  std::ofstream(folder_ / "original.conf") << "pitch = original\n";
+  struct Case {
+    const char* options;
+    const char* reading;
+  };
+  const Case cases[] = {
+      {"--no-settings", " D3 +19.7"},
+      {"--no-settings --a4 440", " D3 +19.7"},
+      {"--no-settings --pitch original", " D3 +0.0"},
+      {"--settings original.conf", " D3 +0.0"},
+      {"--settings original.conf --a4 442", " D3 +11.89"},
+  };
+  for (const Case& c : cases) {
+    const auto result = Run(std::string("listen --headless --print --input-wav d.wav ") + c.options);
+    ASSERT_EQ(result.status, 0) << c.options << ": " << result.err;
+    const auto lines = Lines(result.out);
+    ASSERT_FALSE(lines.empty()) << c.options;
+    EXPECT_NE(lines.back().find(c.reading), std::string::npos) << c.options << ": " << lines.back();
+  }
+}
+
 TEST_F(ListenRun, ListenOnlyOptionsAreCheckedBeforeAnythingRuns) {
   MakeTone("tone.wav", 110.25, 0.2);
   const std::pair<const char*, const char*> cases[] = {
