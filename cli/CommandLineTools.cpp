@@ -9,9 +9,7 @@
 #include "cli/Settings.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
-#include "hosts/sdl/SdlCapture.hpp"
 #include "common/ProgramMessage.hpp"
-#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -58,24 +56,6 @@ constexpr const char* kListenFooter =
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
   return kExitUsage;
-}
-
-// --list-inputs: the capture devices, one a line; status 1 when there are none.
-int ListCaptureDevices() {
-  std::vector<std::string> names;
-  try {
-    names = SdlCaptureDeviceNames();
-  } catch (const SdlCaptureError& error) {
-    std::cerr << ProgramMessage(std::string("the sound system cannot be started (") + error.what() + ")") << "\n";
-    return 1;
-  }
-  if (names.empty()) {
-    std::cerr << ProgramMessage("no sound capture devices; listen --headless --input-wav FILE reads a sound file") << "\n";
-    return 1;
-  }
-  std::string text;
-  for (const std::string& name : names) text += name + "\n";
-  return WriteStandardOutput(text) ? 0 : 1;
 }
 
 }  // namespace
@@ -173,7 +153,12 @@ int CommandLineTools::RunTones(const Options& options) const {
 }
 
 int CommandLineTools::RunListen(const Options& options) const {
-  if (listInputs_) return ListCaptureDevices();
+  if (listInputs_) {
+    if (options.headless) return UsageFailure("listen: --list-inputs lists the capture devices of the window, not of --headless");
+    SoundInputChoice list;
+    list.listDevices = true;
+    return Launch(options, [](ProgramServices&) {}, list);
+  }
   if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
   if (options.headless && !inputWav_) return UsageFailure("listen --headless needs --input-wav FILE, the sound to listen to");
   if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");

@@ -24,22 +24,10 @@ int Fail(const std::string& message) {
 
 int Launch(const Options& options, const Application& application, const SoundInputChoice& input) {
   if (!options.headless) {
-    std::unique_ptr<SdlCapture> capture;
-    if (input.wanted) {
-      try {
-        capture = SdlCapture::Open(input.device);
-      } catch (const SdlCaptureError& error) {
-        std::string message = "no sound capture device";
-        if (input.device) message += " called \"" + *input.device + "\"";
-        message += " can be opened (";
-        message += error.what();
-        message += "); listen --list-inputs shows the devices, and listen --headless --input-wav FILE reads a "
-                   "sound file instead";
-        std::cerr << ProgramMessage(message) << "\n";
-        return kExitFailure;
-      }
-    }
-    SdlHost host(SdlHostSettings{options.fullscreen, options.sound, capture.get()});
+    SdlCaptureRequest capture;
+    if (input.wanted) capture = SdlCaptureRequest{SdlCaptureRequest::Kind::Open, input.device};
+    if (input.listDevices) capture.kind = SdlCaptureRequest::Kind::List;
+    SdlHost host(SdlHostSettings{options.fullscreen, options.sound, capture});
     return RunOn(host, application);
   }
   HeadlessSettings settings;

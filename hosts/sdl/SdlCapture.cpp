@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "common/ProgramMessage.hpp"
 #include "common/RunTimeError.hpp"
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -113,6 +115,46 @@ std::vector<std::string> SdlCaptureDeviceNames() {
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return names;
+}
+
+SdlCaptureHook::SdlCaptureHook(const SdlCaptureRequest& request) : request_(request) {
+  if (request_.kind != SdlCaptureRequest::Kind::Open) return;
+  try {
+    capture_ = SdlCapture::Open(request_.device);
+  } catch (const SdlCaptureError& error) {
+    failure_ = "no sound capture device";
+    if (request_.device) failure_ += " called \"" + *request_.device + "\"";
+    failure_ += " can be opened (";
+    failure_ += error.what();
+    failure_ += "); listen --list-inputs shows the devices, and listen --headless --input-wav FILE reads a "
+                "sound file instead";
+  }
+}
+
+std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) const {
+  if (request_.kind == SdlCaptureRequest::Kind::Open && !capture_) {
+    console.WriteErrorLine(ProgramMessage(failure_));
+    return 1;
+  }
+  if (request_.kind != SdlCaptureRequest::Kind::List) return std::nullopt;
+  std::vector<std::string> names;
+  try {
+    names = SdlCaptureDeviceNames();
+  } catch (const SdlCaptureError& error) {
+    console.WriteErrorLine(ProgramMessage(std::string("the sound system cannot be started (") + error.what() + ")"));
+    return 1;
+  }
+  if (names.empty()) {
+    console.WriteErrorLine(ProgramMessage("no sound capture devices; listen --headless --input-wav FILE reads a sound file"));
+    return 1;
+  }
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return WriteStandardOutput(text) ? 0 : 1;
+}
+
+void SdlCaptureHook::RequestClose() {
+  if (capture_) capture_->RequestClose();
 }
 
 }  // namespace hm

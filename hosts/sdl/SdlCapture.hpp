@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/SdlCaptureRequest.hpp"
+#include "platform/Console.hpp"
 #include "platform/SoundInput.hpp"
 
 namespace hm {
@@ -72,5 +74,27 @@ class SdlCapture final : public SoundInput {
 // driver's; it may offer only a default device, whose name SDL gives).
 // Throws SdlCaptureError when the audio cannot be started at all.
 std::vector<std::string> SdlCaptureDeviceNames();
+
+// The SDL host's part in a capture request: it opens the device as the host
+// starts, and before the program runs says what failed, or lists the devices
+// instead of running it.
+class SdlCaptureHook {
+ public:
+  explicit SdlCaptureHook(const SdlCaptureRequest& request);
+
+  // The program's sound input; null when none was asked for or it failed.
+  SoundInput* Input() { return capture_.get(); }
+  // Called by Execute before the program runs: the exit status to end with
+  // instead, after its message (no capture device: 1; the list: 0, or 1 when
+  // there are no devices), or none when the program is to run.
+  std::optional<int> BeforeProgram(Console& console) const;
+  // The window was closed (see SdlCapture::RequestClose).
+  void RequestClose();
+
+ private:
+  SdlCaptureRequest request_;
+  std::unique_ptr<SdlCapture> capture_;
+  std::string failure_;  // why the device could not be opened
+};
 
 }  // namespace hm

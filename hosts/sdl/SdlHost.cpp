@@ -22,6 +22,7 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       keyboard_(typeAhead_),
       audio_(OpenAudioKeepingSignals(settings)),
+      capture_(settings.capture),
       screen_(*this) {
   wakeEvent_ = SDL_RegisterEvents(1);
 }
@@ -29,10 +30,11 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
 SdlHost::~SdlHost() { window_.Close(); }
 
 ProgramDevices SdlHost::Devices() {
-  return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}, settings_.capture};
+  return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}, capture_.Input()};
 }
 
 int SdlHost::Execute(const std::function<int()>& program) {
+  if (const auto status = capture_.BeforeProgram(console_)) return *status;
   int status = 0;
   std::thread programThread([&] {
     status = program();
@@ -203,7 +205,7 @@ void SdlHost::CloseProgram() {
   // The program's waits throw ProgramClosed from now on; the sound stops at once.
   typeAhead_.Close();
   audio_->RequestClose();
-  if (settings_.capture) settings_.capture->RequestClose();
+  capture_.RequestClose();
 }
 
 }  // namespace hm

@@ -34,7 +34,7 @@ namespace hm {
 struct SdlHostSettings {
   bool fullscreen = false;  // the window opens full screen
   SoundSettings sound;      // the rate is asked of the device
-  SdlCapture* capture = nullptr;  // the sound input (listen), kept by the caller; none when null
+  SdlCaptureRequest capture;  // sound input (listen)
 };
 
 class SdlHost final : public Host {
@@ -84,6 +84,7 @@ class SdlHost final : public Host {
   TypeAheadBuffer typeAhead_;
   TypeAheadKeyboard keyboard_;
   std::unique_ptr<SdlAudioClock> audio_;
+  SdlCaptureHook capture_;
   WindowScreen screen_;
   SdlWindow window_;  // main thread only
 
