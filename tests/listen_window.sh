@@ -7,8 +7,8 @@
 # picture the headless host shows for the same tone read from a WAV file (the
 # A string lit, "+3.9 cents", the yellow needle), and Q must end the program
 # with status 0. Then, with no capture device at all, listen must say so,
-# naming --list-inputs and --input-wav, with status 1. Skipped (77) only where
-# Xvfb is missing.
+# naming --list-inputs and --input-wav, with status 1, and --list-inputs must
+# list the driver's one device. Skipped (77) only where Xvfb is missing.
 set -uo pipefail
 binary="$1"
 for tool in Xvfb xdotool import convert compare sox; do
@@ -92,4 +92,9 @@ status=$?
 [ "$status" -eq 1 ] || fail "status $status without a capture device"
 grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||
   fail "the message does not name --list-inputs and --input-wav"
+# --list-inputs: the disk driver's one capture device, then the end, no window.
+SDL_AUDIODRIVER=disk "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
+status=$?
+[ "$status" -eq 0 ] || fail "listen --list-inputs ended with status $status"
+[ "$(wc -l <"$work/program.out")" -eq 1 ] || fail "listen --list-inputs did not print the one device: $(cat "$work/program.out")"
 echo "PASS: the window reads the captured tone as the headless host reads the file ($differing pixels differ)"
