@@ -93,7 +93,7 @@ status=$?
 grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||
   fail "the message does not name --list-inputs and --input-wav"
 # --list-inputs: the disk driver's one capture device, then the end, no window.
-SDL_AUDIODRIVER=disk "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
 status=$?
 [ "$status" -eq 0 ] || fail "listen --list-inputs ended with status $status"
 [ "$(wc -l <"$work/program.out")" -eq 1 ] || fail "listen --list-inputs did not print the one device: $(cat "$work/program.out")"
