@@ -7,7 +7,7 @@
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
-  imagemagick gzip
+  libfftw3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
 # virtual X server and tools to drive and read it, sox for the WAV files, and
@@ -16,6 +16,7 @@ HM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils sox
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
+  fluidsynth fluid-soundfont-gm
 )
 # The fuzz targets: clang and its libFuzzer runtime (.ci/run only).
 HM_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
