@@ -23,6 +23,7 @@ class LoopKeyboard : public hm::Keyboard {
     next_ = (next_ + 1) % keys_.size();
     return key;
   }
+  std::optional<hm::Keystroke> TryKeystroke() override { return WaitKeystroke(); }
 
  private:
   std::vector<hm::Keystroke> keys_;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Commands.hpp"
+#include "app/ListenApplication.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"
@@ -39,6 +40,19 @@ constexpr const char* kPlayFooter =
     "once everything queued has played. A run-time error stops at its macro with the\n"
     "report \"Error N  at pgm-ctr: S \" (S: the macro's position) and exit status 1.";
 
+constexpr const char* kListenFooter =
+    "Listens to the sound input and shows the pitch heard against the strings of\n"
+    "the tuning (--tuning, as for the tuner), or with --chromatic against the\n"
+    "nearest note of the whole scale. The targets are equal temperament at A4\n"
+    "(--a4, default 440 Hz) unless --pitch original makes them the notes the tuner\n"
+    "plays, an octave down. Keys: 1-6 sound that string's target; Esc or Q ends.\n"
+    "The window listens to a capture device (the default one, or --input NAME);\n"
+    "--headless reads --input-wav FILE (WAV, FLAC, Ogg ...) in virtual time instead,\n"
+    "with wait=MS in --keys letting MS of the input pass, and ends with the file.\n"
+    "--print writes one line per 10 ms step: the time in seconds, the frequency in\n"
+    "Hz, the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\"\n"
+    "for the last three while nothing steady is heard.";
+
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
   return kExitUsage;
@@ -68,13 +82,31 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
   tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
   tones_->footer(kTonesFooter);
   tones_->fallthrough();
+
+  listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
+  listen_->footer(kListenFooter);
+  listen_->add_flag("--chromatic", chromatic_, "Show the nearest note of the whole scale, not the nearest string");
+  listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
+  CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)")
+                               ->type_name("NAME");
+  CLI::Option* list = listen_->add_flag("--list-inputs", listInputs_, "Print the capture devices and exit");
+  CLI::Option* wav = listen_->add_option("--input-wav", inputWav_,
+                                         "With --headless: listen to this sound file (WAV, FLAC, Ogg; any rate "
+                                         "from 8000 to 192000 Hz) in virtual time")
+                          ->type_name("FILE");
+  device->excludes(list)->excludes(wav);
+  list->excludes(wav);
+  listen_->fallthrough();
 }
 
-bool CommandLineTools::Chosen() const { return draw_->parsed() || play_->parsed() || tones_->parsed(); }
+bool CommandLineTools::Chosen() const {
+  return draw_->parsed() || play_->parsed() || tones_->parsed() || listen_->parsed();
+}
 
 int CommandLineTools::Run(const Options& options) const {
   if (draw_->parsed()) return RunDraw(options);
   if (play_->parsed()) return RunPlay(options);
+  if (listen_->parsed()) return RunListen(options);
   return RunTones(options);
 }
 
@@ -123,6 +155,28 @@ int CommandLineTools::RunTones(const Options& options) const {
   std::cout << ReferenceToneTable(tuning, ChosenPitchTable(options), options.a4.value_or(kStandardA4));
   std::cout.flush();
   return std::cout ? 0 : 1;
+}
+
+int CommandLineTools::RunListen(const Options& options) const {
+  if (listInputs_) {
+    if (options.headless) return UsageFailure("listen: --list-inputs lists the capture devices of the window, not of --headless");
+    SoundInputChoice list;
+    list.listDevices = true;
+    return Launch(options, [](ProgramServices&) {}, list);
+  }
+  if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
+  if (options.headless && !inputWav_) return UsageFailure("listen --headless needs --input-wav FILE, the sound to listen to");
+  if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");
+  ListenSettings settings;
+  try {
+    settings.tuning = ChosenTuning(options);
+  } catch (const SettingError& error) {
+    return UsageFailure(error.what());
+  }
+  settings.pitchTable = ChosenPitchTable(options, /*defaultEqual=*/true);
+  settings.chromatic = chromatic_;
+  settings.print = print_;
+  return Launch(options, ListenApplication(std::move(settings)), SoundInputChoice{true, inputDevice_, inputWav_});
 }
 
 }  // namespace hm

@@ -3,6 +3,7 @@
 //   harmonimeter draw [--png FILE] [--window] STATEMENT...
 //   harmonimeter play [--wav FILE] [--rate HZ] [--volume 0-100] [--entries] MACRO...
 //   harmonimeter tones
+//   harmonimeter listen [--chromatic] [--print] [--input NAME | --list-inputs | --input-wav FILE]
 // The program's own options (--pitch, --a4, --tuning, the settings file) may
 // follow the subcommand's name.
 
@@ -31,10 +32,12 @@ class CommandLineTools {
   int RunDraw(const Options& options) const;
   int RunPlay(const Options& options) const;
   int RunTones(const Options& options) const;
+  int RunListen(const Options& options) const;
 
   CLI::App* draw_;
   CLI::App* play_;
   CLI::App* tones_;
+  CLI::App* listen_;
   std::vector<std::string> statements_;
   std::optional<std::string> png_;
   bool window_ = false;
@@ -43,6 +46,11 @@ class CommandLineTools {
   std::optional<std::uint32_t> rate_;
   std::optional<int> volume_;
   bool entries_ = false;
+  bool chromatic_ = false;
+  bool print_ = false;
+  bool listInputs_ = false;
+  std::optional<std::string> inputDevice_;
+  std::optional<std::string> inputWav_;
 };
 
 }  // namespace hm

@@ -23,12 +23,15 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int Launch(const Options& options, const Application& application) {
+int Launch(const Options& options, const Application& application, const SoundInputChoice& input) {
   if (!options.headless) {
+    SdlCaptureRequest capture;
+    if (input.wanted) capture = SdlCaptureRequest{SdlCaptureRequest::Kind::Open, input.device};
+    if (input.listDevices) capture.kind = SdlCaptureRequest::Kind::List;
     std::string error;
     const std::unique_ptr<Host> host =
         LoadSdlHost(SdlHostSettings{options.fullscreen, options.windowSize, options.scaling, options.sound,
-                                    options.soundDevice},
+                                    options.soundDevice, capture},
                     error);
     if (!host) {
       std::cerr << ProgramMessage(error + "; to run without a window or sound device use --headless") << "\n";
@@ -54,10 +57,11 @@ int Launch(const Options& options, const Application& application) {
   settings.snapEnd = options.snapEnd;
   settings.wav = options.wav;
   settings.sound = options.sound;
+  if (input.wanted) settings.input = input.file;
   std::unique_ptr<HeadlessHost> host;
   try {
     host = std::make_unique<HeadlessHost>(std::move(settings));
-  } catch (const std::runtime_error& failure) {  // the WAV file cannot be created
+  } catch (const std::runtime_error& failure) {  // the WAV file cannot be created, the input file read
     return Fail(failure.what());
   }
   return RunOn(*host, application);

@@ -29,7 +29,7 @@ warnings="$(MANWIDTH=80 man --warnings -l "$out/harmonimeter.1" 2>&1 >/dev/null)
 # Every long option of the program and of its subcommands, as --help lists them.
 options_of() { "$binary" "$@" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
 manual="$(sed 's/\\-/-/g' "$out/harmonimeter.1")"
-for subcommand in "" draw play tones; do
+for subcommand in "" draw play tones listen; do
   for option in $(options_of $subcommand); do
     grep -q -- "$option" <<<"$manual" || fail "the manual page does not name ${subcommand:-harmonimeter} $option"
   done
@@ -43,7 +43,7 @@ offered() {
            _harmonimeter harmonimeter -- "${COMP_WORDS[COMP_CWORD - 1]}"; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$completion_library" "$source_dir/harmonimeter.bash" "$@"
 }
-for subcommand in "" draw play tones; do
+for subcommand in "" draw play tones listen; do
   offer="$(offered $subcommand)"
   for option in $(options_of $subcommand); do
     grep -qx -- "$option" <<<"$offer" || fail "completion after '${subcommand:-harmonimeter} --' lacks $option"

@@ -8,18 +8,18 @@ _harmonimeter() {
   local subcommand="" word
   for word in "${words[@]:1:cword-1}"; do
     case "$word" in
-      draw | play | tones) subcommand="$word"; break ;;
+      draw | play | tones | listen) subcommand="$word"; break ;;
     esac
   done
 
   case "$prev" in
-    --snap-end | --wav | --png | --contact-file | --settings)
+    --snap-end | --wav | --png | --contact-file | --settings | --input-wav)
       _filedir
       return ;;
     --snap-dir)
       _filedir -d
       return ;;
-    --keys | --rate | --volume | --a4)
+    --keys | --rate | --volume | --a4 | --input)
       return ;;
     --pitch)
       mapfile -t COMPREPLY < <(compgen -W "original equal" -- "$cur")
@@ -39,11 +39,12 @@ _harmonimeter() {
     draw) options="--png --window --scaling --window-size --fullscreen --help" ;;
     play) options="--wav --rate --volume --entries --pitch --a4 --settings --no-settings --help" ;;
     tones) options="--pitch --a4 --tuning --settings --no-settings --help" ;;
+    listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --pitch --a4 --tuning --settings --no-settings --help" ;;
     *) options="--headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --contact-file --pitch --a4 --tuning --hold --settings --no-settings --help --version" ;;
   esac
   if [[ "$cur" == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   elif [ -z "$subcommand" ]; then
-    mapfile -t COMPREPLY < <(compgen -W "draw play tones $options" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "draw play tones listen $options" -- "$cur")
   fi
 } && complete -F _harmonimeter harmonimeter

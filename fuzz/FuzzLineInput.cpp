@@ -38,6 +38,7 @@ class FuzzKeyboard : public hm::Keyboard {
     }
     __builtin_trap();  // the editor went on reading after Enter
   }
+  std::optional<hm::Keystroke> TryKeystroke() override { __builtin_trap(); }  // the editor always waits
   bool Done() const { return enterGiven_; }
   std::size_t Next() const { return next_; }
 

@@ -54,4 +54,16 @@ void ScriptRunner::WhileWaitingForSound(const std::function<bool()>& condition) 
   }
 }
 
+void ScriptRunner::WhileWaitingForInput(std::uint64_t readySample) {
+  for (;;) {
+    if (waitDeadline_) {
+      if (*waitDeadline_ > readySample) return;  // the block arrives first; the wait stays pending
+      time_.RunUntil([] { return false; }, *waitDeadline_);
+      waitDeadline_.reset();
+    }
+    if (next_ == tokens_.size()) return;
+    if (RunNextToken()) return;  // the program goes on with this block, then looks at its keys
+  }
+}
+
 }  // namespace hm

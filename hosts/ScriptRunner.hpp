@@ -12,6 +12,10 @@
 //   - wait=MS lets MS of virtual time pass, across blocks: when the program's wait
 //     for the tone output ends first, the program goes on and the rest of the wait
 //     continues at its next block.
+//   - Blocked on sound input (the next block arrives at a later sample of
+//     virtual time): tokens run until one presses a key or a wait reaches past
+//     the block's arrival; the program then reads the block and sees the key
+//     when it next looks. A wait lasts across the blocks that arrive during it.
 //   - snap=NAME writes the picture at once.
 // Single-threaded: everything runs on the program's thread, inside its waits.
 
@@ -42,6 +46,9 @@ class ScriptRunner {
   // hold now): runs tokens as the rule says; the caller then lets time pass
   // until the condition holds.
   void WhileWaitingForSound(const std::function<bool()>& condition);
+  // The program waits for sound input that arrives at readySample: runs
+  // tokens as the rule says; the caller then lets time pass to readySample.
+  void WhileWaitingForInput(std::uint64_t readySample);
 
   bool UsedUp() const { return next_ == tokens_.size() && !waitDeadline_; }
 

@@ -26,4 +26,6 @@ std::string KeyInput::ReadKeys(std::int16_t count) {
 
 Keystroke KeyInput::ReadKeystroke() { return keyboard_.WaitKeystroke(); }
 
+std::optional<Keystroke> KeyInput::PollKeystroke() { return keyboard_.TryKeystroke(); }
+
 }  // namespace hm

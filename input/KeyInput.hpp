@@ -4,6 +4,7 @@
 // cursor changes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Keyboard.hpp"
@@ -26,6 +27,11 @@ class KeyInput {
   // One keystroke with its identity, waiting for it (the line editor looks at the
   // left-arrow key). Throws ProgramClosed when the host goes away while it waits.
   Keystroke ReadKeystroke();
+
+  // The oldest keystroke typed ahead, or nothing when none is there; never
+  // waits (a loop that listens to sound polls the keys between its reads).
+  // Throws ProgramClosed when the host is going away.
+  std::optional<Keystroke> PollKeystroke();
 
  private:
   Keyboard& keyboard_;

@@ -17,12 +17,13 @@ constexpr std::int16_t kReportColour = 15;
 }  // namespace
 
 ProgramServices::ProgramServices(const ProgramDevices& devices)
-    : waiter(devices.clock, devices.keyboard),
+    : waiter(devices.clock, devices.keyboard, devices.input),
       toneOutput(waiter, devices.tone),
       display(devices.screen, &toneOutput),
       music(toneOutput),
       keys(waiter),
-      lineInput(display, keys) {
+      lineInput(display, keys),
+      soundInput(devices.input ? &waiter : nullptr) {
   waiter.ShowBeforeWaits(&display);
 }
 

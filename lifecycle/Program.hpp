@@ -20,6 +20,7 @@
 #include "platform/Console.hpp"
 #include "platform/Keyboard.hpp"
 #include "platform/Screen.hpp"
+#include "platform/SoundInput.hpp"
 #include "platform/TickClock.hpp"
 #include "sound/MusicMacro.hpp"
 #include "sound/ToneDevice.hpp"
@@ -30,9 +31,9 @@ namespace hm {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;  // a run-time error was reported, or a start-up check failed
 
-// What a host gives the program: its devices, and what it does with the
-// picture as the program ends, before the display leaves mode 9 (the headless
-// host's --snap-end; may be empty).
+// What a host gives the program: its devices, what it does with the picture
+// as the program ends, before the display leaves mode 9 (the headless host's
+// --snap-end; may be empty), and its sound input (null when it has none).
 struct ProgramDevices {
   Screen& screen;
   Keyboard& keyboard;
@@ -40,6 +41,7 @@ struct ProgramDevices {
   ToneDevice& tone;
   Console& console;
   std::function<void(const Picture&, const Palette&)> atProgramEnd;
+  SoundInput* input = nullptr;
 };
 
 // Every service of the program, wired to one host's devices.
@@ -55,6 +57,9 @@ struct ProgramServices {
   KeyInput keys;
   LineInput lineInput;
   Lifecycle lifecycle;
+  // The host's sound input through the waiter (the screen shown before each
+  // read); null when the host has none.
+  SoundInput* soundInput;
 };
 
 // What runs after program start: the tuner, or another application over the same

@@ -3,6 +3,7 @@
 // 0-255 and the key's identity, from a type-ahead buffer of 15 keystrokes.
 
 #include <cstdint>
+#include <optional>
 
 namespace hm {
 
@@ -28,6 +29,9 @@ class Keyboard {
   // The oldest keystroke typed ahead, waiting (asleep, never spinning) until one
   // is there. Throws ProgramClosed when the host is going away.
   virtual Keystroke WaitKeystroke() = 0;
+  // The oldest keystroke typed ahead, or nothing when none is there; never
+  // waits. Throws ProgramClosed when the host is going away.
+  virtual std::optional<Keystroke> TryKeystroke() = 0;
 };
 
 }  // namespace hm

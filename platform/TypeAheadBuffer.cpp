@@ -73,3 +73,12 @@ Keystroke TypeAheadBuffer::PopLocked() {
 }
 
 }  // namespace hm
+
+namespace hm {
+
+std::optional<Keystroke> TypeAheadKeyboard::TryKeystroke() {
+  if (buffer_.Closed()) throw ProgramClosed();
+  return buffer_.TryTake();
+}
+
+}  // namespace hm

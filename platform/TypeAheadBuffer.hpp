@@ -54,11 +54,12 @@ class TypeAheadBuffer {
 };
 
 // The keyboard over a type-ahead buffer: each wait sleeps until a keystroke is
-// there (ProgramClosed once the buffer is closed).
+// there; a wait or a try throws ProgramClosed once the buffer is closed.
 class TypeAheadKeyboard final : public Keyboard {
  public:
   explicit TypeAheadKeyboard(TypeAheadBuffer& buffer) : buffer_(buffer) {}
   Keystroke WaitKeystroke() override { return buffer_.WaitTake(); }
+  std::optional<Keystroke> TryKeystroke() override;
 
  private:
   TypeAheadBuffer& buffer_;

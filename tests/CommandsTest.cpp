@@ -94,7 +94,7 @@ TEST_F(Commands, AMinusMeansStandardOutput) {
 }
 
 TEST_F(Commands, EveryHelpFitsEightyColumns) {
-  for (const char* command : {"", "draw", "play", "tones"}) {
+  for (const char* command : {"", "draw", "play", "tones", "listen"}) {
     SCOPED_TRACE(command);
     const Result result = Run(std::string(command) + " --help");
     ASSERT_EQ(result.status, 0);

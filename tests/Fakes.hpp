@@ -174,6 +174,7 @@ class RecordingScreen final : public Screen {
 class ClosedKeyboard final : public Keyboard {
  public:
   Keystroke WaitKeystroke() override { throw ProgramClosed(); }
+  std::optional<Keystroke> TryKeystroke() override { throw ProgramClosed(); }
 };
 
 // Must not be asked for a key.
@@ -183,6 +184,7 @@ class UntouchableKeyboard final : public Keyboard {
     ADD_FAILURE() << "the keyboard was read";
     throw ProgramClosed();
   }
+  std::optional<Keystroke> TryKeystroke() override { return WaitKeystroke(); }
 };
 
 // Delivers a fixed list of keystrokes; onWait runs each time the program waits for
@@ -197,6 +199,11 @@ class ScriptedKeyboard final : public Keyboard {
   Keystroke WaitKeystroke() override {
     if (onWait) onWait(taken_);
     if (taken_ == keys_.size()) throw ProgramClosed();
+    return keys_[taken_++];
+  }
+  // The next key of the list, without the wait's hook; nothing once they are all taken.
+  std::optional<Keystroke> TryKeystroke() override {
+    if (taken_ == keys_.size()) return std::nullopt;
     return keys_[taken_++];
   }
   std::size_t Taken() const { return taken_; }

@@ -20,6 +20,7 @@ set(HM_THIRD_PARTY
   "SDL" hosts/sdl
   "png.h" hosts/headless
   "sndfile" hosts/headless
+  "fftw3" sound
   "CLI/" cli
   "emscripten" hosts/browser)
 

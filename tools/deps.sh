@@ -7,16 +7,18 @@
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
-  imagemagick gzip
+  libfftw3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
 # virtual X server and tools to drive and read it, sox for the WAV files, the
-# Debian packaging tools and validators, and the page's build (emscripten, whose
-# optimizer needs Debian's acorn) and browser (chromium).
+# Debian packaging tools and validators, a synthesiser and its sound font for
+# the listener's recordings, and the page's build (emscripten, whose optimizer
+# needs Debian's acorn) and browser (chromium).
 HM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils sox
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
+  fluidsynth fluid-soundfont-gm
   emscripten node-acorn chromium
 )
 # What tools/web.sh needs to build the page: the native glyph generator's

@@ -2,6 +2,15 @@
 # (tools/web.sh runs it): the browser host over the layers up to hosts/, the
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
 # site/ of the build folder.
+
+# The listening tuner needs FFTW and a capture device; the page has neither, so
+# its sources stay out of the layers here.
+foreach(layer hm_services hm_app)
+  get_target_property(sources ${layer} SOURCES)
+  list(FILTER sources EXCLUDE REGEX "/(sound/PeriodAnalysis|sound/PitchDetector|app/ListenApplication)\\.cpp$")
+  set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
+endforeach()
+
 hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
 
 add_executable(harmonimeter web/BrowserMain.cpp)

@@ -78,6 +78,11 @@ Keystroke BrowserHost::PageKeyboard::WaitKeystroke() {
   }
 }
 
+std::optional<Keystroke> BrowserHost::PageKeyboard::TryKeystroke() {
+  if (clock_.Closed()) throw ProgramClosed();
+  return typeAhead_.TryTake();
+}
+
 void BrowserHost::PageConsole::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   PageWriteText(ToUtf8(bytes));

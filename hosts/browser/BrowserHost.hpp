@@ -62,6 +62,9 @@ class BrowserHost final : public Host {
     // The oldest key typed ahead, sleeping until one is pressed. Throws
     // ProgramClosed once the page is going away.
     Keystroke WaitKeystroke() override;
+    // The oldest key typed ahead or nothing, at once. Throws ProgramClosed once
+    // the page is going away.
+    std::optional<Keystroke> TryKeystroke() override;
 
    private:
     TypeAheadBuffer& typeAhead_;

@@ -67,6 +67,7 @@ class ScriptHost final : public Host {
       }
       throw ProgramClosed();
     }
+    std::optional<Keystroke> TryKeystroke() override { return host_.typeAhead_.TryTake(); }
 
    private:
     ScriptHost& host_;

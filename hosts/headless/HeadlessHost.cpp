@@ -37,11 +37,21 @@ HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
               }) {
   // The time base calls this only when the condition does not hold yet.
   time_->SetBeforeWait([this](const std::function<bool()>& condition) { runner_.WhileWaitingForSound(condition); });
+  if (settings_.input) {
+    input_ = std::make_unique<FileSoundInput>(*settings_.input, time_->SampleRate(),
+                                              [this](std::uint64_t readySample) { PassInputTime(readySample); });
+  }
+}
+
+void HeadlessHost::PassInputTime(std::uint64_t readySample) {
+  runner_.WhileWaitingForInput(readySample);
+  time_->RunUntil([] { return false; }, readySample);
 }
 
 ProgramDevices HeadlessHost::Devices() {
   return ProgramDevices{screen_, keyboard_, *time_, time_->Engine(), *console_,
-                        [this](const Picture& picture, const Palette& palette) { AtProgramEnd(picture, palette); }};
+                        [this](const Picture& picture, const Palette& palette) { AtProgramEnd(picture, palette); },
+                        input_.get()};
 }
 
 HeadlessHost::~HeadlessHost() = default;
@@ -76,6 +86,10 @@ int HeadlessHost::Execute(const std::function<int()>& program) {
     }
     console_->WriteErrorLine(line);
     return kExitSignalBase + signal;
+  }
+  if (input_ && !input_->Failure().empty()) {
+    console_->WriteErrorLine(ProgramMessage(input_->Failure()));
+    return kExitInputFault;
   }
   return status == 0 && outputFailed_ ? 1 : status;
 }

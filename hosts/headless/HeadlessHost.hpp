@@ -15,6 +15,7 @@
 #include "hosts/KeyScript.hpp"
 #include "hosts/ScriptRunner.hpp"
 #include "hosts/VirtualClock.hpp"
+#include "hosts/headless/FileSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 #include "hosts/headless/StopSignals.hpp"
 
@@ -26,18 +27,25 @@ struct HeadlessSettings {
   std::optional<std::string> snapEnd;  // the picture as the program ends
   std::optional<std::string> wav;      // the sound as a WAV file
   SoundSettings sound;                 // of the virtual time and of the WAV file
+  std::optional<std::string> input;    // a sound file heard as the sound input (listen)
 };
+
+// Status of a headless run whose input file could not be read to its end.
+inline constexpr int kExitInputFault = 2;
 
 class HeadlessHost final : public Host {
  public:
   // console may be given (tests); otherwise the terminal is used. Throws
-  // std::runtime_error when the WAV file cannot be created.
+  // std::runtime_error when the WAV file cannot be created, OutsideFileError
+  // (a std::runtime_error too) when the input file cannot be read.
   explicit HeadlessHost(HeadlessSettings settings, Console* console = nullptr);
   ~HeadlessHost() override;
 
   ProgramDevices Devices() override;
   // Runs the program right here; 1 instead of 0 when an output file could not
-  // be written, 128 + the signal's number when a signal stopped it.
+  // be written, 2 when the input file was found damaged part-way (the file and
+  // the fault on standard error), 128 + the signal's number when a signal
+  // stopped it.
   int Execute(const std::function<int()>& program) override;
 
   // What the screen shows now (the last picture shown; black before any).
@@ -65,11 +73,15 @@ class HeadlessHost final : public Host {
    public:
     explicit ScriptKeyboard(HeadlessHost& host) : host_(host) {}
     Keystroke WaitKeystroke() override;
+    // What the script has typed ahead; the script itself runs only in waits.
+    std::optional<Keystroke> TryKeystroke() override { return host_.typeAhead_.TryTake(); }
 
    private:
     HeadlessHost& host_;
   };
 
+  // The program waits for sound input arriving at readySample.
+  void PassInputTime(std::uint64_t readySample);
   // --snap-end: the picture as the program ends.
   void AtProgramEnd(const Picture& picture, const Palette& palette);
   void WritePicture(const std::string& path, const Picture& picture, const Palette& palette);
@@ -83,6 +95,7 @@ class HeadlessHost final : public Host {
   ShownScreen screen_;
   ScriptKeyboard keyboard_;
   ScriptRunner runner_;
+  std::unique_ptr<FileSoundInput> input_;  // none unless settings_.input names a file
   bool outputFailed_ = false;
 };
 

@@ -27,15 +27,19 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       keyboard_(typeAhead_),
       audio_(OpenAudioKeepingSignals(settings)),
+      capture_(settings.capture),
       screen_(*this) {
   wakeEvent_ = SDL_RegisterEvents(1);
 }
 
 SdlHost::~SdlHost() { window_.Close(); }
 
-ProgramDevices SdlHost::Devices() { return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}}; }
+ProgramDevices SdlHost::Devices() {
+  return ProgramDevices{screen_, keyboard_, *audio_, audio_->Engine(), console_, {}, capture_.Input()};
+}
 
 int SdlHost::Execute(const std::function<int()>& program) {
+  if (const auto status = capture_.BeforeProgram(console_)) return *status;
   // SIGINT, SIGTERM and SIGHUP end the program as the window's close does.
   SignalWatch signals([this](int) { CloseProgram(); });
   int status = 0;
@@ -211,6 +215,7 @@ void SdlHost::CloseProgram() {
   // Any thread: the main thread (the window closed) or the signal watch's.
   typeAhead_.Close();
   audio_->RequestClose();
+  capture_.RequestClose();
 }
 
 }  // namespace hm

@@ -28,6 +28,7 @@
 #include "hosts/TerminalConsole.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 #include "hosts/sdl/SdlAudioClock.hpp"
+#include "hosts/sdl/SdlCapture.hpp"
 #include "hosts/sdl/SdlHostSettings.hpp"
 #include "hosts/sdl/SdlWindow.hpp"
 
@@ -83,6 +84,7 @@ class SdlHost final : public Host {
   TypeAheadBuffer typeAhead_;
   TypeAheadKeyboard keyboard_;
   std::unique_ptr<SdlAudioClock> audio_;
+  SdlCaptureHook capture_;
   WindowScreen screen_;
   SdlWindow window_;  // main thread only
 

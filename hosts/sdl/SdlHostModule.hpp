@@ -17,7 +17,7 @@ namespace hm {
 inline constexpr const char* kSdlModuleFile = "harmonimeter-sdl.so";
 inline constexpr const char* kSdlModuleEntry = "HarmonimeterCreateSdlHost";
 // Changes whenever SdlHostSettings or Host changes shape.
-inline constexpr int kSdlModuleInterface = 2;
+inline constexpr int kSdlModuleInterface = 3;
 
 // The entry point's type: a new host (the caller deletes it), or nullptr when
 // interface is not the module's kSdlModuleInterface or the host cannot start.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "hosts/sdl/SdlCaptureRequest.hpp"
 #include "sound/SoundEngine.hpp"
 
 namespace hm {
@@ -40,6 +41,7 @@ struct SdlHostSettings {
   Scaling scaling = Scaling::Sharp;  // how the picture is shown
   SoundSettings sound;               // the rate is asked of the device
   bool soundDevice = true;           // false: no device is opened, the ticks keep time silently
+  SdlCaptureRequest capture;         // sound input (listen)
 };
 
 }  // namespace hm

@@ -1,0 +1,160 @@
+#include "hosts/sdl/SdlCapture.hpp"
+
+#include <algorithm>
+
+#include "common/ProgramMessage.hpp"
+#include "common/RunTimeError.hpp"
+#include "common/StandardOutput.hpp"
+
+namespace hm {
+namespace {
+
+void CaptureCallback(void* userdata, Uint8* stream, int length) {
+  static_cast<SdlCapture*>(userdata)->Capture(reinterpret_cast<const float*>(stream),
+                                              static_cast<std::size_t>(length) / sizeof(float));
+}
+
+// The audio subsystem, started the way the SDL host starts it: SDL keeps the
+// terminal's signals (Ctrl-C ends the process as usual).
+bool StartAudio() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+}  // namespace
+
+SdlCapture::SdlCapture() : ring_(kRate) {}
+
+std::unique_ptr<SdlCapture> SdlCapture::Open(const std::optional<std::string>& name) {
+  std::unique_ptr<SdlCapture> capture(new SdlCapture());
+  if (!StartAudio()) throw SdlCaptureError(SDL_GetError());
+  capture->audioSubsystem_ = true;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(kRate);
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = kBufferFrames;
+  want.callback = CaptureCallback;
+  want.userdata = capture.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts the device's format, channels and rate to these.
+  capture->device_ = SDL_OpenAudioDevice(name ? name->c_str() : nullptr, 1, &want, &have, 0);
+  if (capture->device_ == 0) throw SdlCaptureError(SDL_GetError());
+  SDL_PauseAudioDevice(capture->device_, 0);
+  return capture;
+}
+
+SdlCapture::~SdlCapture() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+  if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlCapture::Capture(const float* samples, std::size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    // More than the ring holds: only the newest second is kept.
+    if (count > ring_.size()) {
+      dropped_ += count - ring_.size();
+      samples += count - ring_.size();
+      count = ring_.size();
+    }
+    const std::size_t room = ring_.size() - count_;
+    if (count > room) {  // the reader is a second behind: the oldest go
+      const std::size_t lost = count - room;
+      head_ = (head_ + lost) % ring_.size();
+      count_ -= lost;
+      dropped_ += lost;
+    }
+    std::size_t tail = (head_ + count_) % ring_.size();
+    const std::size_t first = std::min(count, ring_.size() - tail);
+    std::copy_n(samples, first, ring_.begin() + static_cast<std::ptrdiff_t>(tail));
+    std::copy_n(samples + first, count - first, ring_.begin());
+    count_ += count;
+  }
+  captured_.notify_one();
+}
+
+std::size_t SdlCapture::ReadBlock(std::span<float> samples) {
+  std::unique_lock lock(mutex_);
+  std::size_t filled = 0;
+  while (filled < samples.size()) {
+    // A block larger than the ring is taken in parts.
+    const std::size_t wanted = std::min(samples.size() - filled, ring_.size());
+    captured_.wait(lock, [&] { return closed_ || count_ >= wanted; });
+    if (closed_) throw ProgramClosed();
+    const std::size_t first = std::min(wanted, ring_.size() - head_);
+    const auto out = samples.begin() + static_cast<std::ptrdiff_t>(filled);
+    std::copy_n(ring_.begin() + static_cast<std::ptrdiff_t>(head_), first, out);
+    std::copy_n(ring_.begin(), wanted - first, out + static_cast<std::ptrdiff_t>(first));
+    head_ = (head_ + wanted) % ring_.size();
+    count_ -= wanted;
+    filled += wanted;
+  }
+  return filled;
+}
+
+void SdlCapture::RequestClose() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  captured_.notify_all();
+}
+
+std::uint64_t SdlCapture::Dropped() {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+std::vector<std::string> SdlCaptureDeviceNames() {
+  if (!StartAudio()) throw SdlCaptureError(SDL_GetError());
+  std::vector<std::string> names;
+  const int count = SDL_GetNumAudioDevices(1);
+  for (int i = 0; i < count; ++i) {
+    if (const char* name = SDL_GetAudioDeviceName(i, 1)) names.emplace_back(name);
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return names;
+}
+
+SdlCaptureHook::SdlCaptureHook(const SdlCaptureRequest& request) : request_(request) {
+  if (request_.kind != SdlCaptureRequest::Kind::Open) return;
+  try {
+    capture_ = SdlCapture::Open(request_.device);
+  } catch (const SdlCaptureError& error) {
+    failure_ = "no sound capture device";
+    if (request_.device) failure_ += " called \"" + *request_.device + "\"";
+    failure_ += " can be opened (";
+    failure_ += error.what();
+    failure_ += "); listen --list-inputs shows the devices, and listen --headless --input-wav FILE reads a "
+                "sound file instead";
+  }
+}
+
+std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) const {
+  if (request_.kind == SdlCaptureRequest::Kind::Open && !capture_) {
+    console.WriteErrorLine(ProgramMessage(failure_));
+    return 1;
+  }
+  if (request_.kind != SdlCaptureRequest::Kind::List) return std::nullopt;
+  std::vector<std::string> names;
+  try {
+    names = SdlCaptureDeviceNames();
+  } catch (const SdlCaptureError& error) {
+    console.WriteErrorLine(ProgramMessage(std::string("the sound system cannot be started (") + error.what() + ")"));
+    return 1;
+  }
+  if (names.empty()) {
+    console.WriteErrorLine(ProgramMessage("no sound capture devices; listen --headless --input-wav FILE reads a sound file"));
+    return 1;
+  }
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return WriteStandardOutput(text) ? 0 : 1;
+}
+
+void SdlCaptureHook::RequestClose() {
+  if (capture_) capture_->RequestClose();
+}
+
+}  // namespace hm

@@ -1,0 +1,100 @@
+#pragma once
+// The SDL host's sound input: an SDL2 capture device (the default one, or one
+// named), captured as mono float samples at 48000 Hz (SDL converts whatever
+// the device gives). SDL's capture thread hands each buffer to Capture, which
+// copies it into a ring of one second under a mutex (a memcpy, never a wait
+// of any length) and wakes the reader; a reader that falls more than a second
+// behind loses the oldest samples, counted in Dropped. ReadBlock sleeps on a
+// condition variable, never spins, and throws ProgramClosed once the window
+// has been closed (RequestClose). A capture device never ends.
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/SdlCaptureRequest.hpp"
+#include "platform/Console.hpp"
+#include "platform/SoundInput.hpp"
+
+namespace hm {
+
+// No capture device could be opened; what() gives SDL's reason.
+class SdlCaptureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SdlCapture final : public SoundInput {
+ public:
+  static constexpr std::uint32_t kRate = 48000;
+  static constexpr std::uint16_t kBufferFrames = 512;  // asked of the device a callback
+
+  // Opens and starts the capture device called name (SDL's default capture
+  // device when none). Throws SdlCaptureError.
+  static std::unique_ptr<SdlCapture> Open(const std::optional<std::string>& name);
+  ~SdlCapture() override;
+  SdlCapture(const SdlCapture&) = delete;
+  SdlCapture& operator=(const SdlCapture&) = delete;
+
+  std::uint32_t SampleRate() const override { return kRate; }
+  std::size_t ReadBlock(std::span<float> samples) override;
+
+  // The window was closed: every current and later ReadBlock throws
+  // ProgramClosed. Any thread.
+  void RequestClose();
+  // Samples lost because the reader fell behind.
+  std::uint64_t Dropped();
+
+  // The capture callback's body: count new samples. (Public for the C callback.)
+  void Capture(const float* samples, std::size_t count);
+
+ private:
+  SdlCapture();
+
+  SDL_AudioDeviceID device_ = 0;
+  bool audioSubsystem_ = false;
+  std::mutex mutex_;  // guards everything below
+  std::condition_variable captured_;
+  std::vector<float> ring_;  // one second, made once
+  std::size_t head_ = 0;     // the oldest unread sample
+  std::size_t count_ = 0;    // unread samples
+  std::uint64_t dropped_ = 0;
+  bool closed_ = false;
+};
+
+// The names of SDL's capture devices, for --list-inputs (the current audio
+// driver's; it may offer only a default device, whose name SDL gives).
+// Throws SdlCaptureError when the audio cannot be started at all.
+std::vector<std::string> SdlCaptureDeviceNames();
+
+// The SDL host's part in a capture request: it opens the device as the host
+// starts, and before the program runs says what failed, or lists the devices
+// instead of running it.
+class SdlCaptureHook {
+ public:
+  explicit SdlCaptureHook(const SdlCaptureRequest& request);
+
+  // The program's sound input; null when none was asked for or it failed.
+  SoundInput* Input() { return capture_.get(); }
+  // Called by Execute before the program runs: the exit status to end with
+  // instead, after its message (no capture device: 1; the list: 0, or 1 when
+  // there are no devices), or none when the program is to run.
+  std::optional<int> BeforeProgram(Console& console) const;
+  // The window was closed (see SdlCapture::RequestClose).
+  void RequestClose();
+
+ private:
+  SdlCaptureRequest request_;
+  std::unique_ptr<SdlCapture> capture_;
+  std::string failure_;  // why the device could not be opened
+};
+
+}  // namespace hm

@@ -1,0 +1,114 @@
+#include "sound/PitchDetector.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace hm {
+namespace {
+
+constexpr double kDcCutoffHz = 10;
+// A pick attack: the newer half of the analysed sound holds this many times
+// the energy of the older half (6 dB).
+constexpr double kAttackEnergyRatio = 4;
+// The DC filter's state is flushed to 0 below this, so long silences never
+// reach subnormal numbers.
+constexpr double kTinyState = 1e-30;
+// The top of the range at low rates: periods shorter than this many samples
+// are not read.
+constexpr double kShortestPeriodSamples = 3;
+
+std::uint32_t CheckedRate(std::uint32_t rate) {
+  if (rate < PitchDetector::kMinRate || rate > PitchDetector::kMaxRate) {
+    throw std::invalid_argument("PitchDetector: the sample rate must be 8000-192000 Hz");
+  }
+  return rate;
+}
+
+double ShortestPeriod(std::uint32_t rate) {
+  return std::max(kShortestPeriodSamples, static_cast<double>(rate) / PitchDetector::kHighestHz);
+}
+
+}  // namespace
+
+PitchDetector::PitchDetector(std::uint32_t sampleRate)
+    : rate_(CheckedRate(sampleRate)),
+      highestHz_(std::min(kHighestHz, static_cast<double>(sampleRate) / kShortestPeriodSamples)),
+      analysis_(ShortestPeriod(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
+      history_(analysis_.BufferLength(), 0.0),
+      dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / static_cast<double>(sampleRate))) {
+  Reset();
+}
+
+void PitchDetector::Reset() {
+  hold_.Reset();
+  std::fill(history_.begin(), history_.end(), 0.0);
+  head_ = 0;
+  pushed_ = 0;
+  step_ = 1;
+  nextStepEnd_ = rate_ / kStepsPerSecond;  // floor(1 x rate / 100)
+  lastInput_ = lastOutput_ = 0;
+  rising_ = false;
+}
+
+void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSink& sink) {
+  for (std::size_t i = 0; i < count; ++i) {
+    float x = samples[i];
+    if (!std::isfinite(x)) x = 0;
+    x = std::clamp(x, -kInputLimit, kInputLimit);
+    double y = static_cast<double>(x) - lastInput_ + dcPole_ * lastOutput_;
+    if (std::fabs(y) < kTinyState) y = 0;
+    lastInput_ = x;
+    lastOutput_ = y;
+    history_[head_] = y;
+    if (++head_ == history_.size()) head_ = 0;
+    if (++pushed_ == nextStepEnd_) RunStep(sink);
+  }
+}
+
+void PitchDetector::RunStep(PitchReadingSink& sink) {
+  const bool jumping = CopyHistory();
+  double meanSquare = 0;
+  const PeriodEstimate estimate = analysis_.Analyse(meanSquare);
+
+  PitchReading reading;
+  reading.endSample = pushed_;
+  reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
+  reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
+
+  PitchCandidate candidate;
+  candidate.attack = jumping && !rising_;
+  rising_ = jumping;
+  if (estimate.periodic && reading.levelDb >= kGateDb) {
+    const double hz = static_cast<double>(rate_) / estimate.periodSamples;
+    candidate.found = hz >= kLowestHz && hz <= highestHz_;
+    candidate.hz = hz;
+    reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
+  }
+  reading.hz = hold_.Step(candidate);
+  reading.stable = reading.hz > 0;
+
+  sink.OnPitchReading(reading);
+  ++step_;
+  nextStepEnd_ = step_ * rate_ / kStepsPerSecond;
+}
+
+// The ring into the analysis buffer, newest sample first: the analysis
+// compares its first stretch with the later ones, so its windows are the
+// newest sound and a note is read as soon as it has filled them. Meanwhile
+// the energies of the buffer's two halves tell whether the level is jumping.
+bool PitchDetector::CopyHistory() {
+  double* out = analysis_.Buffer();
+  const std::size_t length = history_.size();
+  const std::size_t half = length / 2;
+  // history_[head_ - 1] is the newest sample, history_[head_] the oldest.
+  std::reverse_copy(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(head_), out);
+  std::reverse_copy(history_.begin() + static_cast<std::ptrdiff_t>(head_), history_.end(), out + head_);
+  double newer = 0, older = 0;
+  for (std::size_t i = 0; i < half; ++i) newer += out[i] * out[i];
+  for (std::size_t i = half; i < length; ++i) older += out[i] * out[i];
+  return newer > kAttackEnergyRatio * older && newer > 0;
+}
+
+}  // namespace hm

@@ -1,0 +1,97 @@
+#pragma once
+// The listening tuner's ear: a monophonic pitch detector for plucked strings.
+//
+// Samples go in as they are captured (or read from a file); every 10 ms of
+// input one analysis step runs and hands a PitchReading for the step's end to
+// the caller's sink. A step analyses the newest 2 x 37.4 ms of sound (twice
+// the longest period it reads, A0 a quarter tone flat) in two stages (see
+// sound/PeriodAnalysis.hpp): a coarse period with octave-error guards, then a
+// fine one measured over as many periods as fit. sound/PitchHold.hpp turns
+// the steps' candidates into the reading shown: held at the pick attack, and
+// averaged over up to 160 ms of steps of the same note.
+//
+// The input first loses its DC (a first-order high-pass at 10 Hz, which
+// leaves every period as it is). Below kGateDb of RMS level nothing is read.
+//
+// Everything is made by the constructor; Push allocates nothing and never
+// waits, so it may run on the audio input's thread or the program's (never in
+// an output callback: a step costs a few FFTs). Not thread-safe: one thread
+// pushes.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sound/PeriodAnalysis.hpp"
+#include "sound/PitchHold.hpp"
+
+namespace hm {
+
+struct PitchReading {
+  std::uint64_t endSample = 0;  // samples pushed when the step ended: step k ends at floor(k x rate / 100)
+  double seconds = 0;           // the same as a time: endSample / rate
+  bool stable = false;          // a steady pitch is heard (hz is 0 otherwise)
+  double hz = 0;                // the pitch, kLowestHz .. kHighestHz
+  double clarity = 0;           // this step's periodicity: 1 exactly periodic, 0 none found
+  double levelDb = 0;           // RMS level of the analysed sound, dB of full scale (>= kFloorDb)
+};
+
+class PitchReadingSink {
+ public:
+  virtual void OnPitchReading(const PitchReading& reading) = 0;
+
+ protected:
+  ~PitchReadingSink() = default;
+};
+
+class PitchDetector {
+ public:
+  // The range read: A0 (27.5 Hz) to C8 (4186 Hz), each widened by a quarter
+  // tone so a mistuned string at either end still reads. The top is lower at
+  // low sample rates: a third of the rate (2667 Hz at 8000 Hz).
+  static constexpr double kLowestHz = 26.7230;
+  static constexpr double kHighestHz = 4308.7;
+  static constexpr std::uint32_t kStepsPerSecond = 100;
+  static constexpr std::uint32_t kMinRate = 8000;
+  static constexpr std::uint32_t kMaxRate = 192000;
+  static constexpr double kGateDb = -90;    // quieter than this is silence
+  static constexpr double kFloorDb = -200;  // levelDb of digital silence
+  // Samples are nominally -1 .. 1; beyond +-kInputLimit they are clipped
+  // there, and a non-finite sample counts as 0.
+  static constexpr float kInputLimit = 1e4f;
+
+  // sampleRate in Hz, kMinRate .. kMaxRate, else std::invalid_argument;
+  // std::runtime_error when the FFT cannot be planned.
+  explicit PitchDetector(std::uint32_t sampleRate);
+
+  // Takes count samples (mono, in order); for every step that ends among them
+  // calls sink.OnPitchReading once, in order, before returning.
+  void Push(const float* samples, std::size_t count, PitchReadingSink& sink);
+  // Back to the state after construction (nothing heard yet, time 0).
+  void Reset();
+
+  std::uint32_t SampleRate() const { return rate_; }
+  // The highest pitch read at this rate.
+  double HighestHz() const { return highestHz_; }
+  std::uint64_t SamplesPushed() const { return pushed_; }
+
+ private:
+  void RunStep(PitchReadingSink& sink);
+  bool CopyHistory();  // into the analysis buffer; true at a level jump
+
+  std::uint32_t rate_;
+  double highestHz_;
+  PeriodAnalysis analysis_;
+  PitchHold hold_;
+  std::vector<double> history_;  // the newest BufferLength() samples, a ring
+  std::size_t head_ = 0;         // where the next sample goes
+  std::uint64_t pushed_ = 0;
+  std::uint64_t step_ = 1;       // number of the next step
+  std::uint64_t nextStepEnd_ = 0;
+  double dcPole_;
+  double lastInput_ = 0;
+  double lastOutput_ = 0;
+  bool rising_ = false;          // the level was jumping at the previous step
+};
+
+}  // namespace hm

@@ -1,0 +1,61 @@
+#pragma once
+// Test sounds with an exactly known pitch, for the pitch detector's tests and
+// benchmarks: band-limited steady tones, white noise, and a plucked string (a
+// Karplus-Strong loop whose fractional delay is an allpass tuned so that its
+// fundamental is exactly the frequency asked for). Deterministic: noise comes
+// from std::mt19937 (its sequence is fixed by the standard) with a given seed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/PitchDetector.hpp"
+
+namespace hm::testing {
+
+enum class Waveform { kSine, kSquare, kSawtooth };
+const char* WaveformName(Waveform waveform);
+
+// seconds of a tone of hz with all its harmonics below 0.45 x rate (a
+// band-limited square or sawtooth), scaled to the given RMS level, starting at
+// phase 0.
+std::vector<float> SteadyTone(Waveform waveform, double hz, std::uint32_t rate, double seconds, double rms);
+
+// Adds uniform white noise of the given RMS level.
+void AddWhiteNoise(std::vector<float>& samples, double rms, std::uint32_t seed);
+
+// The RMS level of samples[from, to).
+double RmsOf(const std::vector<float>& samples, std::size_t from, std::size_t to);
+
+struct Pluck {
+  double hz = 110;            // the string's fundamental
+  double decay40dB = 3;       // seconds for the string to lose 40 dB at most (see PluckedSound)
+  double silenceBefore = 0.2; // seconds of silence before the pluck
+  double seconds = 3;         // total length, silence included
+  double peak = 0.5;          // peak level of the excitation
+  std::uint32_t seed = 1;
+};
+
+struct PluckedSound {
+  std::vector<float> samples;
+  double decay40dB = 0;  // seconds the fundamental takes to lose 40 dB: the one asked
+                         // for, or the loop's own when that is quicker (high notes)
+};
+
+// A plucked string: a delay line of N samples, the two-point average (half a
+// sample), a first-order allpass of delay D at hz (0.5 <= D < 1.5) and a loss
+// per pass, so that N + 0.5 + D = rate / hz exactly. Excited with one period
+// of zero-mean noise.
+PluckedSound PluckedString(const Pluck& pluck, std::uint32_t rate);
+
+// Runs a fresh detector over samples, chunk samples at a time, and returns
+// every step's reading.
+std::vector<PitchReading> DetectAll(const std::vector<float>& samples, std::uint32_t rate, std::size_t chunk = 512);
+
+// Cents from reference to hz.
+double CentsOff(double hz, double reference);
+
+// Median of values (copied); 0 for none.
+double Median(std::vector<double> values);
+
+}  // namespace hm::testing

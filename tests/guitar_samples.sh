@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Real recordings that none of us made: Debian's fluid-soundfont-gm holds
+# sampled guitars. fluidsynth renders single notes E2 A2 D3 G3 B3 E4 on the
+# nylon and steel acoustic guitars (GM programs 25, 26) and the jazz and clean
+# electric guitars (27, 28), dry (no reverb, no chorus), at 48 kHz, and
+# `harmonimeter listen --headless --print --input-wav` must name each note and
+# octave and hold a steady reading from 0.3 s to 1.5 s after the note starts: a reading in at least 90% of those steps, every one of them the
+# right note, and no step moving it by more than step_limit cents (a plucked
+# string's pitch does glide a few cents flat as it decays, smoothly). Prints
+# each note's median cents, the spread of its readings and its largest step.
+# Skipped (77) only where fluidsynth or the sound font is missing.
+set -uo pipefail
+binary="$1"
+soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
+if ! command -v fluidsynth >/dev/null || [ ! -f "$soundfont" ]; then
+  echo "fluidsynth or $soundfont is missing: skipped"; exit 77
+fi
+step_limit=0.5
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A one-track MIDI file: program $1 (0-based), note $2 held for 2 s, then
+# 0.5 s of nothing. 480 ticks a quarter note at the default 120 a minute.
+midi_file() {
+  local program note
+  program=$(printf '\\x%02x' "$1")
+  note=$(printf '\\x%02x' "$2")
+  {
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
+    printf 'MTrk\x00\x00\x00\x11'
+    printf "\\x00\\xc0${program}"            # program change
+    printf "\\x00\\x90${note}\\x64"          # note on, velocity 100
+    printf "\\x8f\\x00\\x80${note}\\x40"     # 1920 ticks (2 s) later: note off
+    printf '\x83\x60\xff\x2f\x00'            # 480 ticks later: end of track
+  } > "$3"
+}
+
+failures=0
+printf '%-22s %-4s %8s %8s %8s %7s\n' instrument note median spread "max step" steady
+for program in 24 25 26 27; do
+  case $program in
+    24) instrument="nylon acoustic (25)" ;; 25) instrument="steel acoustic (26)" ;;
+    26) instrument="jazz electric (27)" ;; 27) instrument="clean electric (28)" ;;
+  esac
+  for pair in 40:E2 45:A2 50:D3 55:G3 59:B3 64:E4; do
+    midi=${pair%%:*}; name=${pair##*:}
+    midi_file "$program" "$midi" "$work/note.mid"
+    if ! fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1; then
+      echo "FAIL: fluidsynth could not render program $program note $midi"; cat "$work/fluid.log"; exit 1
+    fi
+    if ! "$binary" listen --headless --no-settings --print --input-wav "$work/note.wav" > "$work/readings.txt" 2>"$work/listen.err"; then
+      echo "FAIL: listen failed on program $program note $midi"; cat "$work/listen.err"; exit 1
+    fi
+    # Fields: time hz note cents.
+    verdict=$(awk -v want="$name" -v limit="$step_limit" '
+      $1 >= 0.3 && $1 <= 1.5 {
+        steps++
+        if ($3 == "-") { had = 0; next }
+        stable++
+        if ($3 != want) wrong++
+        c = $4 + 0; cents[stable] = c
+        if (had && (c - previous > jump || previous - c > jump)) jump = c > previous ? c - previous : previous - c
+        previous = c; had = 1
+        if (stable == 1 || c < low) low = c
+        if (stable == 1 || c > high) high = c
+      }
+      END {
+        n = stable
+        for (i = 2; i <= n; i++) {  # insertion sort (no asort in every awk)
+          v = cents[i]
+          for (j = i - 1; j >= 1 && cents[j] > v; j--) cents[j + 1] = cents[j]
+          cents[j + 1] = v
+        }
+        median = n ? (n % 2 ? cents[(n + 1) / 2] : (cents[n / 2] + cents[n / 2 + 1]) / 2) : 0
+        spread = n ? high - low : 0
+        ok = (steps > 0 && stable >= 0.9 * steps && wrong == 0 && jump <= limit)
+        printf "%+8.2f %8.2f %8.2f %6.0f%% %s %d", median, spread, jump, steps ? 100 * stable / steps : 0, ok ? "ok" : "FAIL", wrong
+      }' "$work/readings.txt")
+    read -r median spread jump steady status wrong <<<"$verdict"
+    printf '%-22s %-4s %8s %8s %8s %7s' "$instrument" "$name" "$median" "$spread" "$jump" "$steady"
+    if [ "$status" != ok ]; then
+      printf '  FAIL (%s readings of another note)\n' "$wrong"; failures=$((failures + 1))
+    else
+      printf '\n'
+    fi
+  done
+done
+if [ "$failures" -gt 0 ]; then echo "FAIL: $failures notes not read steadily as themselves"; exit 1; fi
+echo "all notes read"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# `harmonimeter listen` in the real window under a virtual X server, hearing a
+# capture device: SDL's disk audio driver plays the part of the microphone,
+# reading a raw file of float samples (SDL_DISKAUDIOFILEIN) at the pace of a
+# real device (and writing the tone output to another file). The file holds a
+# 110.25 Hz tone, 3.9 cents above A2. The window must come to show the
+# picture the headless host shows for the same tone read from a WAV file (the
+# A string lit, "+3.9 cents", the yellow needle), and Q must end the program
+# with status 0. Then, with no capture device at all, listen must say so,
+# naming --list-inputs and --input-wav, with status 1, and --list-inputs must
+# list the driver's one device. Skipped (77) only where Xvfb is missing.
+set -uo pipefail
+binary="$1"
+for tool in Xvfb xdotool import convert compare sox; do
+  if ! command -v "$tool" >/dev/null; then
+    if [ "$tool" = Xvfb ]; then echo "Xvfb is not installed: skipped"; exit 77; fi
+    echo "$tool is missing"; exit 1
+  fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+find_window() {
+  local found=""
+  for _ in $(seq 100); do
+    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+wait_for_end() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && return 1
+  wait "$program_pid"
+  status=$?
+  program_pid=""
+}
+
+# The tone: 20 s of raw 32-bit float mono at 48 kHz for the capture device
+# (the format the SDL host asks for), and 2 s of the same as a WAV file.
+sox -n -r 48000 -c 1 -e floating-point -b 32 -t raw "$work/tone.raw" synth 20 sawtooth 110.25 vol 0.5 ||
+  fail "sox could not make the tone"
+sox -n -r 48000 -c 1 -b 16 "$work/tone.wav" synth 2 sawtooth 110.25 vol 0.5 || fail "sox could not make the WAV"
+"$binary" listen --headless --no-settings --input-wav "$work/tone.wav" --keys 'wait=1500,snap=listen' --snap-dir "$work" ||
+  fail "the headless run failed"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/tone.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
+  "$binary" listen --no-settings --scaling fit >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window="$(find_window)" || fail "no window appeared"
+
+# The window shows the headless picture once the detector has settled.
+matched=""
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
+  differing="$(compare -metric AE "$work/listen.png" "$work/scaled.png" null: 2>&1)"
+  if [ "${differing%%.*}" -le 200 ] 2>/dev/null; then matched=1; break; fi
+done
+[ -n "$matched" ] || fail "the window does not show the headless picture of the tone ($differing pixels differ)"
+# The needle at x = 324 + RoundHalfEven(4 x 3.93) = 340, yellow; the A string's label light magenta.
+pixel() { convert "$work/scaled.png" -format "%[hex:p{$1}]" info:-; }
+[ "$(pixel 340,240)" = "FFFF55" ] || fail "no yellow needle at x 340 (found $(pixel 340,240))"
+[ "$(pixel 336,240)" = "000000" ] || fail "the needle is wider than it should be"
+convert "$work/scaled.png" -crop 144x14+40+154 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
+  fail "the A string (row 12) is not lit in light magenta"
+
+xdotool key --window "$window" q
+wait_for_end || fail "the program did not end on Q"
+[ "$status" -eq 0 ] || fail "exit status $status after Q"
+
+# No capture device: a clear message, status 1, no window.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
+  "$binary" listen --no-settings >"$work/program.out" 2>"$work/program.err"
+status=$?
+[ "$status" -eq 1 ] || fail "status $status without a capture device"
+grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||
+  fail "the message does not name --list-inputs and --input-wav"
+# --list-inputs: the disk driver's one capture device, then the end, no window.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
+status=$?
+[ "$status" -eq 0 ] || fail "listen --list-inputs ended with status $status"
+[ "$(wc -l <"$work/program.out")" -eq 1 ] || fail "listen --list-inputs did not print the one device: $(cat "$work/program.out")"
+echo "PASS: the window reads the captured tone as the headless host reads the file ($differing pixels differ)"
