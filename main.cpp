@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // harmonimeter: the command line, the host it chooses, and the program on it.
 
 #include "cli/CommandLine.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The About screen: a box beside the main menu with what the program is and whom
 // to write to, then one typed line to return to the menu.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The ContactLines setting: the About screen's four contact texts, chosen at
 // deployment. They come from the file named on the command line, else from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // `harmonimeter listen`: the listening tuner as an application over the
 // program's services. It reads the host's sound input block by block, runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The listening tuner's screen: a title row in the main menu's style, the six
 // strings of the tuning in a box (the one nearest the heard note lit in light

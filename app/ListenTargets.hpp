@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the listening tuner measures a heard pitch against. By default equal
 // temperament at the concert pitch A4; with the original pitch table, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main menu: a frame with a title rule, the program's name between two groups
 // of asterisks, three choices and the prompt.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The table `harmonimeter tones` prints: for each string of a tuning, the
 // tone the tuner sounds for it against equal temperament.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The `draw` and `play` commands: the graphics and music macro languages run
 // directly, one statement per command-line argument, on the very services the

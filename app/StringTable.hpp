@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tuning screen's six strings: where each lies on the neck and where its
 // label goes. The labels and the notes come from the tuning (app/Tuning.hpp).

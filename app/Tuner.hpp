@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tuner application: its screens and their control flow, a short sequence of
 // service calls. It holds only MenuChoice and KeyText.

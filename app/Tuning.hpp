@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Tunings: the six open strings, low to high, in scientific pitch notation
 // (E2 is the low E of standard tuning, A4 the concert pitch). Each string

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tuning screen: the guitar neck with frets, strings, dots and pegs, the
 // string menu and its prompt; a string lights while its reference note sounds.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display throughput: text output with scrolling, lines (horizontal runs against
 // a plain memset of the same bytes, vertical, steep, clipped), circles and one
 // of the application's figures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line editor on a full line: 255 characters echoed, all erased with Esc,
 // typed again and ended with Enter (the worst a typed line can cost).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole listening tuner on the headless host: a sound file read in
 // virtual time, the detector, the screen drawn at every reading that changes
 // it. The time column is one run over 10 s of input; x_realtime is how many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The long render: 2000 quarter notes N1-N84 at tempo 120 (999 s of sound at
 // 48 kHz), the same tune as bench/long_render_macros.sh, through the music
 // macros, the tone output and the sound engine into 512-frame buffers as an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number syntax on the texts it meets: menu keys, typed lines and the long
 // forms that take the slow paths (powers of ten beyond 10^18).
 

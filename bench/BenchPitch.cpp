@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Synthesis with the equal-tempered table's fractional divisors against the
 // system's whole ones, in one run: the same notes (every note of octaves 1-4
 // in turn, 50 ms each), rendered at 48 kHz from both tables; the ratio of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pitch detector: its CPU per second of 48 kHz input (BM_DetectorCpu's
 // time column is milliseconds per second of input, so 10 ms is 1% of a core;
 // x_realtime is how many times faster than the input arrives), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program from start to its orderly end, headless: as a process
 // (start-up of the binary included) and in-process (the services and the tuner
 // on the headless host).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL host's audio time base, on SDL's dummy audio driver (it consumes the
 // stream at the device's pace, like a sound card): how long from a note's
 // EnqueueNote (what a key on the tuning screen does) to its first sample, that

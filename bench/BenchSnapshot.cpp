@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Snapshots: the tuning screen written as a PNG against its floor, writing the
 // same 4-bit pixels (640 x 350 / 2 bytes) raw with fwrite, timed apart in one
 // loop. The picture is the program's own: one headless run snaps it.

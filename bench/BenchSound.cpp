@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Synthesis speed: the band-limited square at several pitches, silence, and one
 // reference note (3.388 s of tone and its tail, at 48 kHz) rendered in-process.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Process start: "harmonimeter --version" against a main that does nothing,
 // linked the same way (bench/startup/TrivialMain.cpp), spawned in turn in one
 // loop and timed apart. What is left over the peer is the program's own start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Our band-limited square against sox's: rendering time for one reference note
 # (3.388 s at 48 kHz) and the strongest alias tone relative to the fundamental,
 # at 660.31 Hz (divisor 1807) and 7954 Hz (divisor 150).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Prints the long render's music macros, one per line: "T120 L4" and then
 # COUNT (default 2000) notes N1-N84 drawn by a fixed linear congruential
 # generator, 50 to a line, so every run and every machine gets the same tune

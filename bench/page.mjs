@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's benchmark, in Debian's headless chromium: the time from the page's
 // start (navigation) to its first picture, and the audio callback's work per
 // 128-frame block, at rest (the main menu) and while string 1's note plays.

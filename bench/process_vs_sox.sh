@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Whole processes, taken in turn, median of RUNS (default 15) each, beside
 # their floor or peer:
 #   the headless six-note session (23.2 s of sound into a WAV) against sox

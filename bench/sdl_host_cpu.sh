@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # CPU used by the SDL host under a virtual X server with SDL's dummy audio driver
 # (which runs the audio callback at the device's pace), beside the floor: a
 # minimal SDL2 program (bench/minimal/MinimalSdlProgram.cpp: a 1000x750 window,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Instruction counts (callgrind; stable on a busy machine, unlike times) of the
 # long render (bench/long_render_macros.sh: 2000 notes, 999 s at 48 kHz) through
 # "harmonimeter play --wav", and of the process start:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The command line: harmonimeter [--headless] [--keys SCRIPT] [--snap-dir DIR]
 // [--snap-end FILE] [--wav FILE] [--rate HZ] [--volume 0-100] [--fullscreen]

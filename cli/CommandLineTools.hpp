@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The subcommands on the program's command line:
 //   harmonimeter draw [--png FILE] [--window] STATEMENT...

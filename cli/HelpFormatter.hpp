@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The help text in 80 columns: each option's name and argument on the left,
 // its description wrapped in the right-hand column (on the next line when the

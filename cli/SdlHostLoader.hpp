@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Loads the SDL host's module (hosts/sdl/SdlHostModule.hpp) when the program
 // needs a window or the sound device. It is looked for beside the executable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings file: $XDG_CONFIG_HOME/harmonimeter/harmonimeter.conf (see
 // common/ConfigFiles.hpp), or --settings FILE, or none with --no-settings.

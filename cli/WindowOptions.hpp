@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window's options as the command line and the settings file write them:
 // --scaling sharp|integer|fit and --window-size WxH.

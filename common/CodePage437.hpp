@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The display's 8-bit character set (code page 437) against Unicode, for text that
 // arrives from the outside world as UTF-8: typed characters and the contact file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the program's configuration files are looked for, after the XDG base
 // directory rules: $XDG_CONFIG_HOME/harmonimeter/NAME (~/.config when it is

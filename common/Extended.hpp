@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Extended: the system's extended-precision real, the type of every number read
 // from a text (ParseNumber, the line editor's items) and of the numeric variables

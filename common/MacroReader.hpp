@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // MacroReader: what the graphics and the music macro language read alike. A read
 // position in one macro string; blanks, letters in either case, decimal numbers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Variables that calling code hands to a graphics or music macro by reference.
 // A macro names one with raw bytes: a type byte and then the variable's location,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files that come from outside the program (the contact file, settings, sound
 // files to listen to) are opened one way: without blocking, and only when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every message the program writes about itself on standard error starts with
 // its name, the way command-line programs name themselves.

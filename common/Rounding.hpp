@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Rounding to a whole number, halves to the even neighbour (2.5 gives 2, 3.5
 // gives 4, -2.5 gives -2): the one rounding of the system's numeric arguments,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one way a service reports that it cannot do what it was asked: it throws
 // a RunTimeError carrying the run-time error number. The lifecycle catches it in

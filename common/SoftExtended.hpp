@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An extended real in software, for platforms whose long double is not the
 // 80-bit extended format (the browser's wasm has a 113-bit long double, other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Standard output, checked: a write that fails (a full disk, a closed file) is
 // remembered with the system's reason, and the program's end says so and fails

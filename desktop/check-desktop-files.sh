@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop files as the build made them: the desktop entry and the metainfo
 # pass their validators, the manual page renders without warnings and names
 # every option the program takes, bash completion offers every option, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window as a desktop sees it, under a virtual X server: its class is the
 # desktop entry's StartupWMClass (so the desktop ties the window to the entry
 # and its icon) and it carries the program's icon. Skipped (77) only where

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # bash completion for harmonimeter: the options of the tuner and of its draw
 # and play subcommands, and files or folders for the options that take them.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes desktop/screenshot-tuning.png, the screenshot the metainfo shows: the
 # tuning screen with string 1 lit while its note sounds, as the headless host
 # snaps it, scaled without smoothing to 960x720, the picture's size in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The area fill behind the graphics macro command "P": a scan-line fill with
 // fixed working storage, so that filling never allocates and a picture of any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Canvas's pixel operations. Lines are clipped to the picture in single
 // precision and rasterised with integer Bresenham; glyphs, scrolling and the
 // horizontal runs of lines move whole rows of bytes at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Canvas: the 640x350 picture of colour numbers that the Display draws into,
 // the pixel operations all of its drawing is made of, and a flag telling whether

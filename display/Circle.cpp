@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DrawCircle: the outline of an ellipse corrected for the picture's tall pixels,
 // whole or as an arc, around a centre that becomes the graphics cursor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Display's screen mode, palette, colours, cursors, lines, macros and presentation.
 
 #include "display/Display.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Display: the 640x350 16-colour picture every screen is drawn on, its
 // palette, the text grid with its cursor, the graphics cursor and the draw

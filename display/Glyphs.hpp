@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The display's font: one 8x14 glyph for each byte value, in the order of the
 // display's 8-bit character set (code page 437). The table is generated at build time

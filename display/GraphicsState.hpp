@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The graphics state that the Display shares with its macro interpreter: the
 // graphics cursor, the draw settings, and mode 9's aspect constants.

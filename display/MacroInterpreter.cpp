@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics macro language: one-letter commands that move the graphics cursor
 // in eight directions and draw along the way, with colour, scale, rotation,
 // absolute and relative moves, area fill and sub-macros.

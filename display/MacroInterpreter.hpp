@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The graphics macro interpreter behind Display::DrawMacro: reads a macro string
 // once from left to right, without allocating, and draws its moves on the canvas

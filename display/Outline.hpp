@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rasterisation of a circle's outline: an ellipse with whole-number x radius a
 // and y radius b, traced with integer additions and comparisons only. The field

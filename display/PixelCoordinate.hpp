@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The display's numeric arguments as whole pixels: rounded halves to even, and
 // checked against the 16-bit signed range of coordinates and radii.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PlotPoint: one pixel, and the graphics cursor put there.
 
 #include "display/Display.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Display's text output: glyphs drawn cell by cell into the picture, the text
 // cursor, new lines with scrolling, and the control codes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The contact file takes any bytes: it gives four texts that the About box can
 // show, or an OutsideFileError; never anything in between.
 

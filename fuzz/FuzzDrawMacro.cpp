@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzzes the graphics macro interpreter: any byte string either draws or raises
 // run-time error 5 (malformed) or 7 (out of room); it never crashes or hangs.
 //

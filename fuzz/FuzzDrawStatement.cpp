@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A draw statement from the command line takes any bytes: it is read as one of
 // the language's statements, or refused with a UsageError.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script parser takes any bytes: it gives tokens or a KeyScriptError,
 // and every token it gives is one the script runner can use.
 

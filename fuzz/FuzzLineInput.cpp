@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any keystrokes into the line editor, each call ended with Enter: no crash, no
 // hang, the line is what a plain model of the editing keys gives (printable
 // characters appended up to 255, Backspace and left arrow drop one, Esc all), and

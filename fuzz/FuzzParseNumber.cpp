@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes through the number syntax: never a crash, a finite value, the same
 // value from both entry points, and the number depends only on what it consumed.
 

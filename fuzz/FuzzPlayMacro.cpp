@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any byte string either queues entries or raises error 5, and always ends:
 // never a crash, a hang or another exception. Background mode ("MB" first), so
 // only a full queue makes the interpreter wait; the time base below runs ticks

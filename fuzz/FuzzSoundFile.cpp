@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as a sound file to listen to: the reader gives a rate, a channel
 // count and float mono samples, never more than asked for, or an
 // OutsideFileError; never anything in between.

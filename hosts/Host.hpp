@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A host: the platform the program runs on. It realises the narrow interfaces
 // (screen, keyboard, tick clock, console), owns the sound engine its clock

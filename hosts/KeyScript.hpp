@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The key script (the headless host's --keys SCRIPT, and the page's renderKeys
 // test hook): tokens separated by commas or blanks, taken in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the sound of virtual time goes: the headless host's sound file, or the
 // page's test hook's memory. Samples are written as they come and the whole is

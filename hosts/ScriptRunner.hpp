@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Runs the key script at the places where the headless program blocks, by one
 // rule: a key token is pressed only once the program has blocked (waiting for a

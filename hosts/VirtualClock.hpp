@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Virtual time, the clock of the headless host and of the page's key-script
 // hook: counted in samples and advanced only when the program waits for the

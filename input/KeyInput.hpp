@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keystroke reading over the platform keyboard: keys come from the type-ahead
 // buffer, oldest first, and are never echoed; neither the screen nor the text

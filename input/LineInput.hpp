@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Line input with its small editor: the prompt, an echoed and editable line of up
 // to 255 printable characters with a cursor block, then numbers read from the line.

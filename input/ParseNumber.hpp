@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The system's one number syntax: menus, the line editor's items and every other
 // number read from a text go through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The run-time error report: the single line "Error", the error number,
 // " at pgm-ctr:", the program counter, each number written as a number text.

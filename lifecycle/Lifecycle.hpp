@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The frame around the application: the call site in progress, the numeric-fault
 // check after statements and the orderly end.

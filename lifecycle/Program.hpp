@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program: owns every service, wires them to a host, runs start-up, the
 // application and the end. It is the one place where run-time errors, the end

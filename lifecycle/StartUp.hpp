@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The start-up checks: the facts of the platform the program needs and the
 // message for the first check that fails. The messages are written exactly as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's one waiter. The services wait through it (the tone output on
 // its clock side, the keystroke input on its keyboard side, the listening

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text mode the program was started in: the terminal. Written to before the
 // first SetScreenMode (start-up messages, a run-time error report) and left as

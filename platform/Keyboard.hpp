@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The keyboard interface: keystrokes in the order pressed, each a character code
 // 0-255 and the key's identity, from a type-ahead buffer of 15 keystrokes.

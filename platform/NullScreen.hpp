@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A screen that offers mode 9 and shows nothing: for running the display
 // services where no one looks (benchmarks, fuzzing).

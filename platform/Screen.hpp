@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The screen interface: what the Display asks of the platform's raster display.
 // No platform type appears here; the SDL and headless hosts implement it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sound input interface: captured sound for the listening tuner, mono
 // samples in the order they were captured, at the input's own rate. The SDL

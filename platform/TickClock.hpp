@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tick clock: what the tone output asks of the host's time. The host runs
 // the sound engine's Render for the next samples, and the fast ticks run inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The platform's type-ahead buffer, shared by both hosts: keystrokes wait here,
 // oldest first, until the program reads them. Like the original platform's buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Band-limited level changes: each step is spread over 2 x kStepHalfWidth
 // samples by a windowed-sinc step kernel instead of jumping between two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The music macro interpreter: notes, rests and settings into NoteEntry values
 // on the tone output. One pass over the string, no allocation; all pitch and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The 12-tone equal scale: the note nearest a frequency, its name in
 // scientific pitch notation (A4 is MIDI note 69, C4 is middle C, sharps as

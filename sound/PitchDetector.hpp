@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The listening tuner's ear: a monophonic pitch detector for plucked strings.
 //

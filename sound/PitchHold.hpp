@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the tuner shows, made from one pitch candidate every analysis step: a
 // new note is shown only once a few steps agree on it (an octave or a twelfth

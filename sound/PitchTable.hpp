@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the music macro language takes its tone divisors from: the system's own
 // table (the default), or twelve-tone equal temperament at a concert pitch.

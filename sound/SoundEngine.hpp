@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tick engine shared by both hosts: it advances time sample by sample at
 // R samples a second, runs the fast time-base ticks at their exact positions

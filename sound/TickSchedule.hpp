@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the fast time-base ticks fall in a sample stream of R samples a second.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tone generator and the fast time base as the tone output drives them: a
 // small device interface of the sound service. The sound engine realises it

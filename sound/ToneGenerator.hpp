@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one-voice tone generator as a device: a 16-bit divisor and a speaker
 // switch, sounding a square wave of 1,193,180 / divisor Hz. Like the timer chip

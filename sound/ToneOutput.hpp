@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // ToneOutput: the 32-entry note queue and the time-base tick that drains it,
 // retuning the tone generator at the start of each phase.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Running the program binary as a user would, in a folder of the test's own, and
 // reading back what it leaves: exit status, standard output and error, PNG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Canvas's pixel operations, on small windows of the picture: each expected
 // window is written out pixel by pixel ('.' for colour 0, else the colour's hex
 // digit), and nothing outside the window may be set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The draw and play commands from outside: their main paths, errors and usage errors.
 
 #include <gtest/gtest.h>

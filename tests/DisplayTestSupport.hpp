@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Shared helpers of the display tests: a Screen that records what it is asked,
 // and small-region pixel listings for exact per-pixel assertions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DrawLine: Bresenham rasterisation with both ends, and clipping to the picture
 // in single precision with the clipped ends rounded halves to even.
 

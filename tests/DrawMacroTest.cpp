@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics macro language: parsing, moves, flags, colour, scale, rotation,
 // absolute and relative moves, the area fill, sub-macros and referenced numbers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the program binary as a user would, headless, and checks what it leaves
 // behind: exit status, standard output and error, snapshots and sound files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tuner's three screens drawn independently of the display services, straight
 // from their description: straight lines as loops over pixels, circles from their

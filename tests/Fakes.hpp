@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The test doubles of the program's devices: screens, keyboards, clocks and a
 // console that record what the program does with them instead of doing it.

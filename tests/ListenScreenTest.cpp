@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The listening tuner's screen as the headless host shows it, on its pixels:
 // the string nearest the heard note lit, the readouts, and the needle where
 // the cents-to-pixel rule puts it (app/ListenScreen.hpp).

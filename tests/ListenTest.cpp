@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The listening tuner's parts: its targets, the cents-to-pixel rule, the
 // --print line, the keys looked at between blocks, the headless input's
 // virtual time; and `harmonimeter listen --headless` as a user runs it.

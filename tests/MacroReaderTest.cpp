@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The reading both macro languages share: blanks, case, written numbers and the
 // reference forms.
 

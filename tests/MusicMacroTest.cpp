@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music macro strings and the entries they queue (or error 5).
 #include "sound/MusicMacro.hpp"
 

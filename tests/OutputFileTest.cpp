@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output files: nothing is under the name until the file is complete; what
 // fails or is abandoned leaves nothing behind (and an older file untouched).
 

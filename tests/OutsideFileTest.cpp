@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Outside files: what is not a regular file, or is too large, is refused before
 // anything is read, each with its own message; a good text file is read whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pitch detector on sounds of exactly known pitch (band-limited tones,
 // with and without noise, and plucked strings), on sounds without a pitch,
 // and its steps; the reading's hold on its own; the note names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pitch settings end to end: what the program plays for each tuning and
 // concert pitch (read back from its WAV), the held tone, the tones table, and
 // the settings that are refused.

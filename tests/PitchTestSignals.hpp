@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Test sounds with an exactly known pitch, for the pitch detector's tests and
 // benchmarks: band-limited steady tones, white noise, and a plucked string (a

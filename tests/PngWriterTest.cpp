@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Snapshots: the picture written as a 640x350 4-bit palette PNG in the palette's colours.
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PlotPoint and DrawCircle: rounding, colours, the outline rasterisation, radius
 // limits, arcs and the graphics cursor.
 

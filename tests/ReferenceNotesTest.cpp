@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The six reference notes as the program plays them, read off its WAV file: the
 // pitch of each to 0.01 Hz, where each starts and how long it sounds, in ticks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rounding halves to even, in the three real types the system rounds.
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL time base, on SDL's dummy audio driver and on its timer fallback: no
 // test needs a live audio server. Only behaviour is checked, never wall time.
 #include "hosts/sdl/SdlAudioClock.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL host's capture on SDL's disk audio driver, which reads a raw file
 // as its capture device: the samples come out as they went in, a blocked read
 // ends when the window closes, and a device that is not there is refused.

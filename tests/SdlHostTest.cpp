@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL host without a window (its window is checked under Xvfb by
 // sdl_window.sh): what it does to the process around it.
 #include "hosts/sdl/SdlHost.hpp"

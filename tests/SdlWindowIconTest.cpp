@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window icon: drawn from the same lines of desktop/icon.draw that the build
 // hands to "harmonimeter draw" for the installed icons, and shrunk with
 // transparency for the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the window puts the picture for each scaling, and the window's limits:
 // the arithmetic on its own (the real window is checked by sdl_scaling.sh).
 #include "hosts/sdl/WindowLayout.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The software extended real against the processor's own (x87 long double): the
 // same bits for every operation, on edge values and on many random ones chosen
 // to reach subnormals, overflow, cancellation and exact ties.

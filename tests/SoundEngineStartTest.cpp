@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the sound engine puts a start of the fast ticks made between two
 // renders, and when it has nothing left to do (Idle): what lets the SDL host
 // start a note at the next buffer and park its stream while idle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound files to listen to, made by sox: every format and layout comes out as
 // float mono at its own rate, the same whatever the block size; what is not a
 // sound file is refused with the file's name and the fault.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Reading sound back: where the notes of a sample stream are, and their pitch.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tick engine and the band-limited square: tick positions, exactness over
 // buffer sizes, pitch, silence and clicks, all measured on rendered samples.
 #include "sound/SoundEngine.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Sound files made by the tests themselves, through libsndfile: a tone of a
 // known pitch in whatever layout a test needs (16-bit or float, mono or

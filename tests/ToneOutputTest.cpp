@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The note queue and its tick, checked tick by tick against the timeline the
 // tuner relies on.
 #include "sound/ToneOutput.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tuner's screens as the program snaps them, compared pixel for pixel with
 // their independent drawing in ExpectedScreens.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tunings read from their names and notes, and what the tuner makes of them.
 
 #include <gtest/gtest.h>

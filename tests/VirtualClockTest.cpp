@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Virtual time: waits that run ticks, deadlines, the hook, the WAV file.
 #include "hosts/VirtualClock.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The layout of a WAV or RF64 file as a reader walks it, chunk by chunk: the
 // format, where the samples start and the sizes the header declares. Used to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's files are whole or absent: a write that fails leaves nothing
 // and says why; a signal during a long run leaves a valid WAV of what was
 // rendered, with an honest length; the WAV stream on standard output; failed

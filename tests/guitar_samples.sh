@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Real recordings that none of us made: Debian's fluid-soundfont-gm holds
 # sampled guitars. fluidsynth renders single notes E2 A2 D3 G3 B3 E4 on the
 # nylon and steel acoustic guitars (GM programs 25, 26) and the jazz and clean

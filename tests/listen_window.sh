@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # `harmonimeter listen` in the real window under a virtual X server, hearing a
 # capture device: SDL's disk audio driver plays the part of the microphone,
 # reading a raw file of float samples (SDL_DISKAUDIOFILEIN) at the pace of a

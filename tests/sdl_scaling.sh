@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window's scaling under a virtual X server: for --scaling integer and
 # sharp at two window sizes, a screenshot of the tuning screen is checked
 # against the headless picture by hm_check_scaling (tests/window/CheckScaling.cpp):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Signals to the SDL host under a virtual X server: SIGINT, SIGTERM and SIGHUP,
 # sent while a note sounds on the tuning screen, end the program as closing the
 # window does, with status 128 + the signal's number, the window gone and no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real window under a virtual X server: start the SDL host (stretching the
 # picture, --scaling fit; the other scalings are checked by sdl_scaling.sh),
 # choose the tuning screen with a key sent by xdotool, take a screenshot of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when a source file includes a header of a higher layer, or of another
 # folder of its own layer, or a third-party header its layer does not link.
 # Run by the build (cmake -DSOURCE_DIR=... -DSTAMP=... -P CheckLayers.cmake)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Generates the display's 8x14 glyph table (code page 437 order) at build time.
 //
 //   make_glyphs CP865_FONT CP850_FONT OUTPUT_CPP

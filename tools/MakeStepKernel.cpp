@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Generates the band-limited step kernel (see sound/BandLimitedSteps.hpp) at
 // build time, so that no process ever computes it and every machine uses the
 // same integers.

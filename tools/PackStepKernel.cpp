@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Packs the band-limited step kernel that tools/MakeStepKernel.cpp generated
 // for the page, which downloads it: the same integers in a quarter of the bytes,
 // unpacked when the page starts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Marks every tracked source file with the project's licence, once:
 #   C++ sources and headers   "// SPDX-License-Identifier: GPL-2.0-or-later" as the first line;
 #   shell scripts             "# SPDX-License-Identifier: GPL-2.0-or-later" after the #! line

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian packages the project needs, in three lists, and the helpers that
 # install the missing ones and pick the build's parallelism. Sourced by
 # tools/run.sh, tools/test.sh, tools/package.sh and .ci/run.

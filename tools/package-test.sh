@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, installed: builds it (tools/package.sh), checks it with
 # lintian (no errors), installs it with apt-get, runs the installed program
 # (--version, a headless session into a WAV file, tones), renders the installed manual

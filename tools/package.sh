@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package build/harmonimeter_<version>_<arch>.deb (into
 # $HM_BUILD_DIR instead of build/ when set). The program is built afresh in a
 # folder of its own, build/deb/, in Release with Debian's hardening flags and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what building and running need and is missing, builds the program
 # (Release, into build/) and starts the tuner. Arguments are passed on to it
 # (see build/harmonimeter --help).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what building and testing need and is missing, builds everything
 # from scratch (Release, into build/, or into $HM_BUILD_DIR), runs the whole
 # test suite and the page's test in headless chromium against the native

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build: installs what is missing, builds the page into build-web/
 # (the site itself in build-web/site/) and serves it on http://127.0.0.1:8000/
 # with Python's http.server. --build-only stops after the build.

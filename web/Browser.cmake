@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build, included by the top CMakeLists.txt under emscripten
 # (tools/web.sh runs it): the browser host over the layers up to hosts/, the
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in

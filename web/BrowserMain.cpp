@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's entry points into the program: web/page.js calls these. The host
 // lives from hm_run to the program's end; the audio callback, the page's key
 // events and the test hook call in while the program sleeps in a wait.

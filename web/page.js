@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: it draws the pictures the program shows, passes
 // the keyboard's (and the touch row's) keys in, plays the sound, and offers
 // window.harmonimeter to tests. The program itself is harmonimeter.js/.wasm

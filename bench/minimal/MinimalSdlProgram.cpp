@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The floor for bench/sdl_host_cpu.sh: the least an SDL2 program with the
 // tuner's outward shape costs while it idles. A 1000x750 window, a 640x350
 // streaming texture drawn once, an open 48 kHz mono device of 512 frames whose

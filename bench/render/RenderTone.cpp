@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two helpers for bench/alias_and_sox.sh:
 //   hm_render_tone render DIVISOR SECONDS RATE OUT.wav   one tone through the sound engine
 //       (prints the rendering time in ms)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The browser host's clock: the fast ticks run inside the page's audio stream.
 // The page's audio callback asks Render for the next samples and the shared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The browser host: a canvas, the page's keyboard events and Web Audio.
 //

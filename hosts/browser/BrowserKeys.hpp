@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the page's keyboard events mean to the program's keyboard: the same code
 // page 437 bytes and key identities as the SDL host's keys. A key with a

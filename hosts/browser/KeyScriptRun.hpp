@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page's test hook: an application run on a headless key script in virtual
 // time inside the page, by the headless host's own clock and script runner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The browser host's calls out to the page (web/page.js sets up the other side
 // on the module as hmPage before the program runs). The only place where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page's settings, from its query string (?pitch=equal&a4=442&tuning=drop-d
 // &hold=1&volume=40): the settings file's keys that make sense in a page, with

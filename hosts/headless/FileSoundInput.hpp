@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The headless host's sound input: a sound file (any format SoundFileReader
 // reads) heard in virtual time. The input's sample n is captured at virtual

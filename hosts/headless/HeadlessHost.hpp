@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The headless host: no window and no device. Time is virtual (the program runs
 // as fast as the machine allows, deterministically), keys come from the key

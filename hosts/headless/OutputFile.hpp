@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A file the program writes whole or not at all. A new or existing regular file
 // is written as a temporary beside it (".NAME.PID-N.part", in the same folder)

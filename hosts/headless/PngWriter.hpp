@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Snapshots of the picture as PNG files (the headless host's "snap=NAME").
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A sound file to listen to, read through libsndfile: any format it reads (WAV
 // of 16-bit or float samples, FLAC, Ogg, ...), any number of channels, any

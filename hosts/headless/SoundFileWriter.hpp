@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The headless host's sound file: 16-bit mono PCM, written as the samples come,
 // whole or not at all (an OutputFile).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // While a StopSignals object lives, SIGINT, SIGTERM and SIGHUP do not end the
 // process: the first one only sets a flag, which the virtual time base looks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SDL host's clock: the fast ticks run inside the audio stream. The
 // audio callback renders the sound through the shared engine, which runs each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SDL host's sound input: an SDL2 capture device (the default one, or one
 // named), captured as mono float samples at 48000 Hz (SDL converts whatever

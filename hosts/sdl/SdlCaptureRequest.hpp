@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the SDL host is asked of sound input: nothing, a capture device (the
 // default one, or one named), or only the list of capture devices. Plain data

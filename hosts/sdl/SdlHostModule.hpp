@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SDL host as a module loaded on demand: harmonimeter-sdl.so holds the SDL
 // host and everything it needs, SDL2 included, and exports one C function that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the SDL host is asked for: the window's presentation and the sound
 // device's rate and loudness. Plain data without SDL types, so the command line

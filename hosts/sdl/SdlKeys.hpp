@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What SDL keyboard events mean to the program's keyboard. Keys with a character
 // arrive as text input (in the user's layout, mapped to code page 437); control

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # harmonimeter-sdl.so: the SDL host as a module the program loads on demand
 # (hosts/sdl/SdlHostModule.hpp). It links the SDL host's layer and those below
 # it privately and exports only its entry point; it is built beside the

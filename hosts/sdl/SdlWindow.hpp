@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The window that shows the picture: 640x350 pixels on the largest 4:3 area the
 // window holds, centred, with the border colour all around, scaled as the

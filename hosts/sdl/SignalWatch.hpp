@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SIGINT, SIGTERM and SIGHUP while the SDL host runs: each ends the program as
 // closing the window does. The handler only writes the signal's number into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's icon, a guitar's head and neck: drawn by the display services
 // from desktop/icon.draw, the very statements that draw the installed icons at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the picture goes in a window of a given size, for each Scaling: pure
 // arithmetic, without SDL, so it is tested on its own.

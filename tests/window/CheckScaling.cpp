@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Checks a screenshot of the window against the headless picture of the same
 // screen, for tests/sdl_scaling.sh. Both come as raw 8-bit RGB files.
 //   hm_check_scaling integer|sharp PICTURE.rgb SHOT.rgb SHOT_WIDTH SHOT_HEIGHT X Y WIDTH HEIGHT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in a real browser (Debian's chromium, headless, driven by
 // puppeteer-core) against the native program's headless host for the same keys:
 // the same pictures, the same colours on the screen, the same sound.

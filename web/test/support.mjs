@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the page test needs around the browser: the native program's headless
 // runs to compare with, PNG and WAV reading, a static server for the site, and
 // Debian's chromium found on PATH.
