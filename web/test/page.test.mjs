@@ -7,7 +7,7 @@
 // (tools/test.sh runs it after the native suite.)
 
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -158,7 +158,10 @@ describe('the page', () => {
         const box = canvas.getBoundingClientRect();
         return { x: box.x, y: box.y, width: box.width, height: box.height };
       });
-      const shot = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
+      const png = Buffer.from(await page.screenshot({ type: 'png' }));
+      // HM_PAGE_SCREENSHOT keeps the screenshot (the README's picture of the page).
+      if (process.env.HM_PAGE_SCREENSHOT) writeFileSync(process.env.HM_PAGE_SCREENSHOT, png);
+      const shot = decodePng(png);
       const left = area.x + area.width / (2 * kBorderShare);
       const top = area.y + area.height / (2 * kBorderShare);
       const width = area.width * (kBorderShare - 1) / kBorderShare;
