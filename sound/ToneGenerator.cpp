@@ -30,6 +30,7 @@ void ToneGenerator::SpeakerOff(std::uint64_t now) {
 
 void ToneGenerator::SetVolume(std::uint64_t now, int volume) {
   amplitude_ = kFullScaleAmplitude * std::clamp(volume, 0, 100) / 100;
+  UpdateMagnitude();
   SetLevel(now);
 }
 
@@ -61,6 +62,7 @@ void ToneGenerator::Update(std::uint64_t now, bool wasAudible, ToneDivisor oldDi
     // A note starts or ends on its tick: the tone goes to or from the rest divisor
     // with the speaker on, and its edge sits exactly there, like any edge of the wave.
     envelope_ = envelopeTarget_;
+    UpdateMagnitude();
     if (envelope_ == 0) sign_ = 0;
   }
   if (envelope_ != envelopeTarget_) {
@@ -70,17 +72,12 @@ void ToneGenerator::Update(std::uint64_t now, bool wasAudible, ToneDivisor oldDi
   SetLevel(now);
 }
 
-std::uint64_t ToneGenerator::NextEventUnits() const {
-  const std::uint64_t edge = sign_ != 0 ? nextEdge_ : kNever;
-  const std::uint64_t ramp = envelope_ != envelopeTarget_ ? nextRampStep_ : kNever;
-  return std::min(edge, ramp);
-}
-
 void ToneGenerator::RunEvent() {
   const bool ramping = envelope_ != envelopeTarget_;
   if (ramping && (sign_ == 0 || nextRampStep_ <= nextEdge_)) {
     const std::uint64_t now = nextRampStep_;
     envelope_ += envelope_ < envelopeTarget_ ? 1 : -1;
+    UpdateMagnitude();
     nextRampStep_ += kUnitsPerSample;
     if (envelope_ == 0) sign_ = 0;  // faded out: the wave stops
     SetLevel(now);
@@ -98,9 +95,10 @@ void ToneGenerator::RunEvent() {
   SetLevel(now);
 }
 
+void ToneGenerator::UpdateMagnitude() { magnitude_ = std::int64_t{amplitude_} * envelope_ / rampSteps_; }
+
 void ToneGenerator::SetLevel(std::uint64_t now) {
-  const std::int64_t magnitude = std::int64_t{amplitude_} * envelope_ / rampSteps_;
-  const auto level = static_cast<std::int32_t>(sign_ * magnitude);
+  const auto level = static_cast<std::int32_t>(sign_ * magnitude_);
   if (level == level_) return;
   steps_.AddStep(now, level - level_);
   level_ = level;

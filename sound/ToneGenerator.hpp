@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "sound/BandLimitedSteps.hpp"
+#include "sound/TickSchedule.hpp"
 #include "sound/ToneDevice.hpp"
 
 namespace hm {
@@ -40,7 +41,12 @@ class ToneGenerator {
 
   // Time of the next level change the device will make on its own (an edge or
   // a ramp step); kNever when none.
-  std::uint64_t NextEventUnits() const;
+  // (Inline: the engine asks for it once per event of a render.)
+  std::uint64_t NextEventUnits() const {
+    const std::uint64_t edge = sign_ != 0 ? nextEdge_ : kNever;
+    const std::uint64_t ramp = envelope_ != envelopeTarget_ ? nextRampStep_ : kNever;
+    return edge < ramp ? edge : ramp;
+  }
   // Makes that change; the caller's time has reached NextEventUnits().
   void RunEvent();
 
@@ -54,6 +60,8 @@ class ToneGenerator {
   // Units from the wave's start to its edge k (k >= 1).
   std::uint64_t EdgeOffset(std::uint64_t k) const;
   void SetLevel(std::uint64_t now);
+  // magnitude_ after a change of the amplitude or the envelope.
+  void UpdateMagnitude();
 
   BandLimitedSteps& steps_;
   std::uint64_t unitsPerClock_;  // = the sample rate
@@ -75,6 +83,7 @@ class ToneGenerator {
 
   int amplitude_ = 0;
   std::int32_t level_ = 0;       // the output level now
+  std::int64_t magnitude_ = 0;   // amplitude_ x envelope_ / rampSteps_: the level of the high half
 };
 
 }  // namespace hm
