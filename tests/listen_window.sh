@@ -19,16 +19,7 @@ for tool in Xvfb xdotool import convert compare sox; do
   fi
 done
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+source "$(dirname "$0")/window/support.sh"
 find_window() {
   local found=""
   for _ in $(seq 100); do

@@ -20,16 +20,7 @@ for tool in Xvfb xdotool import convert; do
 done
 [ -x "$checker" ] || { echo "missing $checker"; exit 1; }
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+source "$(dirname "$0")/window/support.sh"
 find_window() {
   local found=""
   for _ in $(seq 100); do
@@ -54,12 +45,7 @@ end_program() {
 "$binary" --headless --no-settings --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"
 convert "$work/tuning.png" -depth 8 "rgb:$work/tuning.rgb" || fail "cannot read the headless picture"
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+start_xvfb 1600x1200
 
 # mode, window size, and where the picture goes: the 4:3 area's middle 24/25;
 # integer: 640x350 times (across, down), across the most that fit the area and

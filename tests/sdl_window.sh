@@ -15,16 +15,7 @@ for tool in Xvfb xdotool import convert compare; do
   fi
 done
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+source "$(dirname "$0")/window/support.sh"
 # The window of the program just started (by its process id), once it has appeared (within 10 s).
 find_window() {
   local found=""
@@ -48,12 +39,7 @@ wait_for_end() {
 "$binary" --headless --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"
 
 # A virtual X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_AUDIODRIVER=dummy
+start_xvfb 1280x1024
 
 "$binary" --scaling fit >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
