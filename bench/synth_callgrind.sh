@@ -3,8 +3,9 @@
 # Instruction counts (callgrind; stable on a busy machine, unlike times) of the
 # long render (bench/long_render_macros.sh: 2000 notes, 999 s at 48 kHz) through
 # "harmonimeter play --wav", and of the process start:
-#   the whole process and the synthesis alone (AddStep + Emit), per output sample;
-#   one level change (AddStep with its loop) and one output sample (Emit);
+#   the whole process and the synthesis alone, per output sample: the steps of
+#   the edges (the steady wave's edge loop with its taps, and the other steps)
+#   and the sum of the steps into 16-bit samples (Emit);
 #   "harmonimeter --version" beside a main that does nothing, linked the same way,
 #   and a whole "draw --png" of one point.
 # Usage: bench/synth_callgrind.sh BUILD_DIR   (skipped, status 77, without valgrind)
@@ -32,7 +33,12 @@ valgrind --tool=callgrind --callgrind-out-file="$work/render.out" \
   "$build/harmonimeter" play --wav "$work/long.wav" "${macros[@]}" 2>/dev/null
 samples=$(( ($(stat -c %s "$work/long.wav") - 44) / 2 ))
 whole=$(total "$work/render.out")
-read -r addCost addCalls < <(inclusive "$work/render.out" "BandLimitedSteps::AddStep")
+# Self costs summed over the functions whose names match (each instruction set
+# has its own copies of the loops).
+self() {  # callgrind_file function_pattern
+  callgrind_annotate "$1" 2>/dev/null | awk -v f="$2" '$0 ~ f { gsub(",", "", $1); cost += $1 } END { print cost + 0 }'
+}
+stepCost=$(self "$work/render.out" "AddSquareEdges|AddTaps|AddWrappedTaps")
 read -r emitCost _ < <(inclusive "$work/render.out" "BandLimitedSteps::Emit")
 
 valgrind --tool=callgrind --callgrind-out-file="$work/version.out" "$build/harmonimeter" --version >/dev/null 2>&1
@@ -40,12 +46,12 @@ valgrind --tool=callgrind --callgrind-out-file="$work/trivial.out" "$build/bench
 valgrind --tool=callgrind --callgrind-out-file="$work/draw.out" "$build/harmonimeter" draw --png "$work/d.png" "point 1 1" >/dev/null 2>&1
 
 per() { echo "scale=2; $1 / $2" | bc; }
-printf 'long render: %d samples, %d level changes (one every %s samples)\n' "$samples" "$addCalls" "$(per "$samples" "$addCalls")"
+printf 'long render: %d samples\n' "$samples"
 printf '%-44s %12s\n' "instructions" "count"
 printf '%-44s %12s\n' "per output sample, whole process" "$(per "$whole" "$samples")"
-printf '%-44s %12s\n' "per output sample, synthesis (AddStep+Emit)" "$(per "$((addCost + emitCost))" "$samples")"
-printf '%-44s %12s\n' "per level change (AddStep)" "$(per "$addCost" "$addCalls")"
-printf '%-44s %12s\n' "per output sample (Emit)" "$(per "$emitCost" "$samples")"
+printf '%-44s %12s\n' "per output sample, synthesis (steps + Emit)" "$(per "$((stepCost + emitCost))" "$samples")"
+printf '%-44s %12s\n' "  the steps of the edges" "$(per "$stepCost" "$samples")"
+printf '%-44s %12s\n' "  their sum into samples (Emit)" "$(per "$emitCost" "$samples")"
 printf '%-44s %12s\n' "harmonimeter --version" "$(total "$work/version.out")"
 printf '%-44s %12s\n' "trivial main, linked the same way" "$(total "$work/trivial.out")"
 printf '%-44s %12s\n' "harmonimeter draw --png (one point)" "$(total "$work/draw.out")"

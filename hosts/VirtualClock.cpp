@@ -17,7 +17,9 @@ VirtualClock::VirtualClock(VirtualClockOptions options)
     : engine_(options.sound),
       wav_(std::move(options.sink)),
       waitLimitSamples_(std::uint64_t{options.waitLimitSeconds} * options.sound.sampleRate),
-      stopRequest_(options.stopRequest) {}
+      stopRequest_(options.stopRequest) {
+  if (wav_) pending_.resize(kPendingSamples);
+}
 
 VirtualClock::~VirtualClock() { Finish(); }
 
@@ -31,6 +33,7 @@ bool VirtualClock::Finish() {
     // A tone switched off just before the end (a held note ended by the last
     // key) still ramps down: the file holds the whole ramp.
     for (int chunk = 0; engine_.Sounding() && chunk < kFinishChunks; ++chunk) Advance(kFinishChunkSamples);
+    WritePending();
   }
   return wav_->Finish();
 }
@@ -38,27 +41,37 @@ bool VirtualClock::Finish() {
 std::string VirtualClock::WavFailure() const { return wav_ ? wav_->Failure() : std::string(); }
 
 double VirtualClock::WavSeconds() const {
-  return wav_ ? static_cast<double>(wav_->SamplesWritten()) / SampleRate() : 0.0;
+  return wav_ ? static_cast<double>(wav_->SamplesWritten()) / SampleRate() : 0.0;  // after Finish: all of it
 }
 
 void VirtualClock::Advance(std::uint64_t frames) {
+  // Without a sink the stop request is still looked at every block this long.
+  constexpr std::size_t kDroppedBlock = kPendingSamples;
   while (frames > 0) {
     // Finish renders the last samples whatever the request.
     if (stopRequest_ && *stopRequest_ != 0 && !finished_) throw ProgramClosed();
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, scratch_.size()));
-    engine_.Render(wav_ ? scratch_.data() : nullptr, count);
-    if (wav_) WriteAligned(count);
+    if (!wav_) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kDroppedBlock));
+      engine_.Render(nullptr, count);
+      frames -= count;
+      continue;
+    }
+    // The first kLookaheadSamples samples come before the program's start in event
+    // time; leaving them out puts every level change of the file at the sample of
+    // virtual time it happened at (a note's first edge on its tick's own sample).
+    const std::size_t room = leadInToSkip_ > 0 ? leadInToSkip_ : kPendingSamples - pendingCount_;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, room));
+    engine_.Render(pending_.data() + pendingCount_, count);
+    if (leadInToSkip_ > 0) leadInToSkip_ -= count;
+    else pendingCount_ += count;
     frames -= count;
+    if (pendingCount_ == kPendingSamples) WritePending();
   }
 }
 
-void VirtualClock::WriteAligned(std::size_t count) {
-  // The first kLookaheadSamples samples come before the program's start in event
-  // time; leaving them out puts every level change of the file at the sample of
-  // virtual time it happened at (a note's first edge on its tick's own sample).
-  const std::size_t skip = std::min<std::size_t>(count, leadInToSkip_);
-  leadInToSkip_ -= skip;
-  wav_->Write(scratch_.data() + skip, count - skip);
+void VirtualClock::WritePending() {
+  wav_->Write(pending_.data(), pendingCount_);
+  pendingCount_ = 0;
 }
 
 bool VirtualClock::RunUntil(const std::function<bool()>& condition, std::uint64_t deadlineSample) {

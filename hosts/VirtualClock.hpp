@@ -13,12 +13,12 @@
 // Single-threaded: the program, the host's hooks and the ticks all run on the
 // calling thread; a tick runs only inside WaitUntil or RunUntil.
 
-#include <array>
 #include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/SampleSink.hpp"
 #include "platform/TickClock.hpp"
@@ -85,7 +85,13 @@ class VirtualClock final : public TickClock {
 
  private:
   void Advance(std::uint64_t frames);
-  void WriteAligned(std::size_t count);
+  // Hands the gathered samples to the sink.
+  void WritePending();
+
+  // Samples are rendered straight into one large block and handed on when it
+  // is full: the program waits one tick (about 82 samples at 48 kHz) at a time,
+  // and a write per tick would cost more than making the sound.
+  static constexpr std::size_t kPendingSamples = 16384;
 
   SoundEngine engine_;
   std::unique_ptr<SampleSink> wav_;
@@ -95,7 +101,8 @@ class VirtualClock final : public TickClock {
   BeforeWait beforeWait_;
   std::size_t leadInToSkip_ = SoundEngine::kLookaheadSamples;
   bool finished_ = false;
-  std::array<std::int16_t, BandLimitedSteps::kMaxEmit> scratch_{};
+  std::vector<std::int16_t> pending_;  // kPendingSamples with a sink, else none
+  std::size_t pendingCount_ = 0;
 };
 
 }  // namespace hm

@@ -53,6 +53,53 @@ void AddTapsBaseline(const StepPhase& phase, std::int32_t fraction, std::int32_t
   AddTapsLoop(phase, fraction, delta, slots);
 }
 
+using AddTapsFunction = void (*)(const StepPhase&, std::int32_t, std::int32_t, std::int64_t*);
+
+// A step whose taps run past the ring's end: into a scratch array, then
+// folded in. Apart from the loops, so that it costs the common case nothing.
+template <AddTapsFunction AddTaps>
+__attribute__((noinline)) void AddWrappedTaps(std::int64_t* ring, const StepPhase& phase, std::int32_t fraction,
+                                              std::int32_t delta, std::size_t at) {
+  std::int64_t slots[kStepTaps] = {};
+  AddTaps(phase, fraction, delta, slots);
+  for (std::size_t j = 0; j < kStepTaps; ++j) ring[(at + j) & (kStepRingSize - 1)] += slots[j];
+}
+
+// The steps of a steady wave's edges, with its state in registers and the
+// time of each edge split by additions. Inlined into each instruction set's
+// function, so that its AddTaps is inlined too.
+template <AddTapsFunction AddTaps>
+__attribute__((always_inline)) inline std::uint64_t SquareEdgesLoop(std::int64_t* ring, SquareWave& wave,
+                                                                     std::uint64_t endUnits) {
+  std::uint64_t edge = wave.nextEdge;
+  if (edge >= endUnits) return 0;
+  StepTime time = wave.nextTime;
+  bool rising = wave.rising;
+  std::uint64_t last;
+  do {
+    const StepPhase& phase = kStepKernel[time.position >> kStepSlopeBits];
+    const auto fraction = static_cast<std::int32_t>(time.position & ((1u << kStepSlopeBits) - 1));
+    const std::int32_t delta = rising ? wave.rise : -wave.rise;
+    const std::size_t at = (time.sample - (kStepHalfWidth - 1)) & (kStepRingSize - 1);
+    if (at + kStepTaps <= kStepRingSize) [[likely]]
+      AddTaps(phase, fraction, delta, ring + at);
+    else
+      AddWrappedTaps<AddTaps>(ring, phase, fraction, delta, at);
+    last = edge;
+    edge += rising ? wave.highUnits : wave.lowUnits;
+    time.Advance(rising ? wave.highStride : wave.lowStride);
+    rising = !rising;
+  } while (edge < endUnits);
+  wave.nextEdge = edge;
+  wave.nextTime = time;
+  wave.rising = rising;
+  return last;
+}
+
+__attribute__((flatten)) std::uint64_t AddSquareEdgesBaseline(std::int64_t* ring, SquareWave& wave, std::uint64_t endUnits) {
+  return SquareEdgesLoop<AddTapsBaseline>(ring, wave, endUnits);
+}
+
 std::int64_t SumOutBaseline(std::int64_t* slots, std::size_t count, std::int64_t level, std::int16_t* out) {
   level = RunningSum(slots, count, level);
   if (out)
@@ -61,7 +108,7 @@ std::int64_t SumOutBaseline(std::int64_t* slots, std::size_t count, std::int64_t
   return level;
 }
 
-constexpr StepLoops kBaseline{"baseline", AddTapsBaseline, SumOutBaseline};
+constexpr StepLoops kBaseline{"baseline", AddTapsBaseline, SumOutBaseline, AddSquareEdgesBaseline};
 
 #ifdef HM_STEP_LOOPS_AVX2
 // Adds delta x four taps (sign-extended to 64 bits) to four slots.
@@ -162,7 +209,12 @@ __attribute__((target("avx2"))) std::int64_t SumOutAvx2(std::int64_t* slots, std
   return level;
 }
 
-constexpr StepLoops kAvx2{"avx2", AddTapsAvx2, SumOutAvx2};
+__attribute__((target("avx2"), flatten)) std::uint64_t AddSquareEdgesAvx2(std::int64_t* ring, SquareWave& wave,
+                                                                 std::uint64_t endUnits) {
+  return SquareEdgesLoop<AddTapsAvx2>(ring, wave, endUnits);
+}
+
+constexpr StepLoops kAvx2{"avx2", AddTapsAvx2, SumOutAvx2, AddSquareEdgesAvx2};
 #endif
 
 }  // namespace
@@ -177,22 +229,8 @@ const StepLoops& FastestStepLoops() {
   return kBaseline;
 }
 
-BandLimitedSteps::BandLimitedSteps(const StepLoops& loops) : addTaps_(loops.addTaps), sumOut_(loops.sumOut) {}
-
-void BandLimitedSteps::AddStep(std::uint64_t units, std::int32_t delta) {
-  if (delta == 0) return;
-  const std::uint64_t sample = units / kUnitsPerSample;
-  // Position within the sample in 1 / (kStepPhases x 2^kStepSlopeBits) steps.
-  const std::uint64_t position =
-      (units % kUnitsPerSample) * (std::uint64_t{kStepPhases} << kStepSlopeBits) / kUnitsPerSample;
-  const StepPhase& phase = kStepKernel[position >> kStepSlopeBits];
-  const auto fraction = static_cast<std::int32_t>(position & ((1u << kStepSlopeBits) - 1));
-  const std::size_t at = (sample - (kStepHalfWidth - 1)) & (kRingSize - 1);
-  if (at + kStepTaps <= kRingSize) [[likely]]
-    addTaps_(phase, fraction, delta, &ring_[at]);
-  else
-    AddWrappedTaps(phase, fraction, delta, at);
-}
+BandLimitedSteps::BandLimitedSteps(const StepLoops& loops)
+    : addTaps_(loops.addTaps), sumOut_(loops.sumOut), addSquareEdges_(loops.addSquareEdges) {}
 
 // Apart from AddStep, so that its rare scratch array costs the common case nothing.
 __attribute__((noinline)) void BandLimitedSteps::AddWrappedTaps(const StepPhase& phase, std::int32_t fraction, std::int32_t delta, std::size_t at) {

@@ -40,7 +40,13 @@ struct alignas(64) StepPhase {
 // sample rate), generated at build time by tools/MakeStepKernel.cpp.
 extern const StepPhase kStepKernel[kStepPhases];
 
-// The two inner loops of the synthesis, built for one instruction set. Every
+// Slots of the ring of level changes (>= BandLimitedSteps::kMaxEmit + 2 x
+// kStepHalfWidth, a power of two).
+inline constexpr std::size_t kStepRingSize = 2048;
+
+struct SquareWave;
+
+// The inner loops of the synthesis, built for one instruction set. Every
 // set does the same integer arithmetic and gives the same samples; they differ
 // only in speed.
 struct StepLoops {
@@ -53,12 +59,63 @@ struct StepLoops {
   // out (when not null) and leaves the slots 0. Returns the level after the
   // last slot. The level must stay within +-2^50 (2^30 output units).
   std::int64_t (*sumOut)(std::int64_t* slots, std::size_t count, std::int64_t level, std::int16_t* out);
+  // Adds the wave's edges before endUnits into the ring (kStepRingSize slots,
+  // slot n & (kStepRingSize - 1) for sample n) and moves the wave on past them.
+  // Returns the units of the last edge added, 0 when none.
+  std::uint64_t (*addSquareEdges)(std::int64_t* ring, SquareWave& wave, std::uint64_t endUnits);
 };
 // Plain C++ for any processor.
 const StepLoops& BaselineStepLoops();
 // The fastest set this build has that the processor runs (AVX2 on x86-64 when
 // it has it, else the baseline).
 const StepLoops& FastestStepLoops();
+
+// A time in units split the way a step needs it: the sample it falls in and
+// where within that sample, in 1 / (kStepPhases x 2^kStepSlopeBits) of a
+// sample, rounded down (the remainder kept in units / kUnitsPerSample). A
+// steady wave's edges advance it by fixed strides with additions only, where
+// splitting every edge's time afresh would take three divisions.
+struct StepTime {
+  static constexpr std::uint32_t kPositions = std::uint32_t{kStepPhases} << kStepSlopeBits;
+
+  std::uint64_t sample = 0;
+  std::uint32_t position = 0;   // < kPositions
+  std::uint32_t remainder = 0;  // < kUnitsPerSample
+
+  static StepTime FromUnits(std::uint64_t units) {
+    const std::uint64_t scaled = (units % kUnitsPerSample) * kPositions;
+    return {units / kUnitsPerSample, static_cast<std::uint32_t>(scaled / kUnitsPerSample),
+            static_cast<std::uint32_t>(scaled % kUnitsPerSample)};
+  }
+  // Moves on by a stride made with FromUnits: the same as FromUnits of the sum.
+  void Advance(const StepTime& stride) {
+    sample += stride.sample;
+    position += stride.position;
+    remainder += stride.remainder;
+    if (remainder >= kUnitsPerSample) {
+      remainder -= static_cast<std::uint32_t>(kUnitsPerSample);
+      ++position;
+    }
+    if (position >= kPositions) {
+      position -= kPositions;
+      ++sample;
+    }
+  }
+};
+
+// A steady square wave: edges rising and falling in turn, each a fixed number
+// of units after the one before, each rising edge changing the level by rise
+// and each falling one by -rise.
+struct SquareWave {
+  std::uint64_t nextEdge = 0;  // units
+  StepTime nextTime;           // the same, split
+  bool rising = false;         // the next edge rises
+  std::int32_t rise = 0;
+  std::uint64_t highUnits = 0;  // the half after a rising edge
+  std::uint64_t lowUnits = 0;   // the half after a falling edge
+  StepTime highStride;          // the same, split
+  StepTime lowStride;
+};
 
 class BandLimitedSteps {
  public:
@@ -72,7 +129,15 @@ class BandLimitedSteps {
   // must be at least (EmittedSamples() + kStepHalfWidth - 1) x kUnitsPerSample,
   // and before (EmittedSamples() + kMaxEmit + kStepHalfWidth) x kUnitsPerSample.
   // The level (the sum of all deltas) must stay within +-2^30.
-  void AddStep(std::uint64_t units, std::int32_t delta);
+  // (Inline: the tone generator's edge loop makes one every few samples.)
+  void AddStep(std::uint64_t units, std::int32_t delta) { AddStep(StepTime::FromUnits(units), delta); }
+  void AddStep(const StepTime& time, std::int32_t delta);
+  // The steps of the wave's edges before endUnits (under the same bounds as
+  // AddStep); the wave moves on past them. Returns the units of the last, 0
+  // when none was due.
+  std::uint64_t AddSquareEdges(SquareWave& wave, std::uint64_t endUnits) {
+    return addSquareEdges_(ring_.data(), wave, endUnits);
+  }
 
   // The next count (<= kMaxEmit) samples, clipped to 16 bits; out may be null
   // (the samples are dropped).
@@ -80,12 +145,13 @@ class BandLimitedSteps {
   std::uint64_t EmittedSamples() const { return emitted_; }
 
  private:
-  static constexpr std::size_t kRingSize = 2048;  // >= kMaxEmit + 2 x kStepHalfWidth, a power of two
+  static constexpr std::size_t kRingSize = kStepRingSize;
 
   void AddWrappedTaps(const StepPhase& phase, std::int32_t fraction, std::int32_t delta, std::size_t at);
 
   decltype(StepLoops::addTaps) addTaps_;
   decltype(StepLoops::sumOut) sumOut_;
+  decltype(StepLoops::addSquareEdges) addSquareEdges_;
   // Slot n & (kRingSize - 1) holds the change of level at sample n, in
   // 1 << kStepFractionBits units, until sample n is emitted.
   alignas(64) std::array<std::int64_t, kRingSize> ring_{};
@@ -94,5 +160,16 @@ class BandLimitedSteps {
   std::int64_t level_ = std::int64_t{1} << (kStepFractionBits - 1);
   std::uint64_t emitted_ = 0;
 };
+
+inline void BandLimitedSteps::AddStep(const StepTime& time, std::int32_t delta) {
+  if (delta == 0) return;
+  const StepPhase& phase = kStepKernel[time.position >> kStepSlopeBits];
+  const auto fraction = static_cast<std::int32_t>(time.position & ((1u << kStepSlopeBits) - 1));
+  const std::size_t at = (time.sample - (kStepHalfWidth - 1)) & (kRingSize - 1);
+  if (at + kStepTaps <= kRingSize) [[likely]]
+    addTaps_(phase, fraction, delta, &ring_[at]);
+  else
+    AddWrappedTaps(phase, fraction, delta, at);
+}
 
 }  // namespace hm

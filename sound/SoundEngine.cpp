@@ -72,19 +72,19 @@ void SoundEngine::Render(std::int16_t* out, std::size_t frames) {
 void SoundEngine::RunEventsBefore(std::uint64_t endUnits) {
   rendering_ = true;
   for (;;) {
+    // The edges before the next tick: a tick goes first, and what it changes
+    // replaces an edge at the same time.
     const std::uint64_t tick = ticks_.NextTickUnits();
-    const std::uint64_t edge = generator_.NextEventUnits();
-    if (std::min(tick, edge) >= endUnits) break;
-    if (tick <= edge) {  // a tick goes first: what it changes replaces an edge at the same time
-      now_ = tick;
-      ticks_.TakeTick();
-      ++tickCount_;
-      handler_->OnTimeBaseTick();
-    } else {
-      now_ = edge;
-      generator_.RunEvent();
+    const std::uint64_t last = generator_.RunEventsBefore(std::min(tick, endUnits));
+    if (last != 0) {
+      now_ = last;
       Touched();
     }
+    if (tick >= endUnits) break;
+    now_ = tick;
+    ticks_.TakeTick();
+    ++tickCount_;
+    handler_->OnTimeBaseTick();
   }
   rendering_ = false;
 }

@@ -35,6 +35,7 @@ void ToneGenerator::SetVolume(std::uint64_t now, int volume) {
 }
 
 void ToneGenerator::StartWave(std::uint64_t now) {
+  steadyValid_ = false;
   // The wave (re)starts with its high half right now.
   highUnits_ = ((divisor_.whole + 1u) / 2u) * unitsPerClock_;
   lowUnits_ = (divisor_.whole / 2u) * unitsPerClock_;
@@ -95,9 +96,40 @@ void ToneGenerator::RunEvent() {
   SetLevel(now);
 }
 
+std::uint64_t ToneGenerator::RunEventsBefore(std::uint64_t endUnits) {
+  std::uint64_t last = 0;
+  for (;;) {
+    if (sign_ != 0 && envelope_ == envelopeTarget_ && divisor_.fraction == 0)
+      return std::max(last, RunSteadyEdgesBefore(endUnits));
+    const std::uint64_t next = NextEventUnits();
+    if (next >= endUnits) return last;
+    RunEvent();
+    last = next;
+  }
+}
+
+std::uint64_t ToneGenerator::RunSteadyEdgesBefore(std::uint64_t endUnits) {
+  if (nextEdge_ >= endUnits) return 0;
+  if (!steadyValid_) {
+    // Each high half is sign x magnitude_ like any level, so every edge changes
+    // the level by the same amount.
+    const auto high = static_cast<std::int32_t>(magnitude_);
+    const auto low = static_cast<std::int32_t>(-magnitude_);
+    steady_ = {nextEdge_,  StepTime::FromUnits(nextEdge_),   sign_ < 0, high - low, highUnits_,
+               lowUnits_, StepTime::FromUnits(highUnits_), StepTime::FromUnits(lowUnits_)};
+    steadyValid_ = true;
+  }
+  const std::uint64_t last = steps_.AddSquareEdges(steady_, endUnits);
+  nextEdge_ = steady_.nextEdge;
+  sign_ = steady_.rising ? -1 : +1;
+  level_ = static_cast<std::int32_t>(sign_ * magnitude_);
+  return last;
+}
+
 void ToneGenerator::UpdateMagnitude() { magnitude_ = std::int64_t{amplitude_} * envelope_ / rampSteps_; }
 
 void ToneGenerator::SetLevel(std::uint64_t now) {
+  steadyValid_ = false;  // every change of the wave's state ends here
   const auto level = static_cast<std::int32_t>(sign_ * magnitude_);
   if (level == level_) return;
   steps_.AddStep(now, level - level_);

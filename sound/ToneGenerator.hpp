@@ -49,6 +49,9 @@ class ToneGenerator {
   }
   // Makes that change; the caller's time has reached NextEventUnits().
   void RunEvent();
+  // Makes every change before endUnits, in order; returns the time of the
+  // last one made (0 when none was due).
+  std::uint64_t RunEventsBefore(std::uint64_t endUnits);
 
   // True while the wave is being produced (sounding, or ramping down).
   bool Running() const { return sign_ != 0; }
@@ -62,6 +65,9 @@ class ToneGenerator {
   void SetLevel(std::uint64_t now);
   // magnitude_ after a change of the amplitude or the envelope.
   void UpdateMagnitude();
+  // The edges of a steady wave of a whole divisor (no ramp) before endUnits,
+  // with the state in registers: most of a long render is spent here.
+  std::uint64_t RunSteadyEdgesBefore(std::uint64_t endUnits);
 
   BandLimitedSteps& steps_;
   std::uint64_t unitsPerClock_;  // = the sample rate
@@ -84,6 +90,11 @@ class ToneGenerator {
   int amplitude_ = 0;
   std::int32_t level_ = 0;       // the output level now
   std::int64_t magnitude_ = 0;   // amplitude_ x envelope_ / rampSteps_: the level of the high half
+
+  // The wave above as the steady edge loop takes it, while it is valid (no
+  // change since it was made but its own edges).
+  SquareWave steady_;
+  bool steadyValid_ = false;
 };
 
 }  // namespace hm

@@ -333,5 +333,67 @@ TEST(SynthTest, TheKernelPhasesSumToOneAndJoinUp) {
   }
 }
 
+// A split time moved on by strides lands where splitting the sum afresh does,
+// across the carries of the remainder, the position and the sample.
+TEST(SynthTest, AStepTimeMovedOnByStridesEqualsTheSplitSum) {
+  const std::uint64_t k = kUnitsPerSample;
+  const std::uint64_t strides[] = {0, 1, k - 1, k, k + 1, 7231 * 48000, 18078 * 48000 + 1, 3 * k - 2};
+  std::mt19937_64 random(11);
+  for (const std::uint64_t stride : strides) {
+    std::uint64_t units = random() % (1000 * k);
+    StepTime time = StepTime::FromUnits(units);
+    const StepTime split = StepTime::FromUnits(stride);
+    for (int i = 0; i < 5000; ++i) {
+      time.Advance(split);
+      units += stride;
+      const StepTime expected = StepTime::FromUnits(units);
+      ASSERT_EQ(time.sample, expected.sample) << "stride " << stride << ", step " << i;
+      ASSERT_EQ(time.position, expected.position) << "stride " << stride << ", step " << i;
+      ASSERT_EQ(time.remainder, expected.remainder) << "stride " << stride << ", step " << i;
+    }
+  }
+}
+
+// The steady wave's edge loop makes the samples that one step per edge makes,
+// with every instruction set, across the ring's end, for high and low notes and
+// odd halves.
+TEST(SynthTest, TheSquareEdgeLoopEqualsOneStepPerEdge) {
+  struct Wave {
+    std::uint64_t highUnits, lowUnits;
+    std::int32_t rise;
+  };
+  const Wave waves[] = {{904 * 48000, 903 * 48000, 12000}, {37 * 48000, 36 * 48000, 48000},
+                        {9039 * 48000, 9039 * 48000, 2}, {kUnitsPerSample + 1, kUnitsPerSample - 1, -300}};
+  for (const StepLoops* loops : {&BaselineStepLoops(), &FastestStepLoops()}) {
+    for (const Wave& w : waves) {
+      SCOPED_TRACE(testing::Message() << loops->name << ", high half " << w.highUnits);
+      BandLimitedSteps looped(*loops), stepped(*loops);
+      const std::uint64_t start = kStepHalfWidth * kUnitsPerSample + 12345;
+      SquareWave wave{start, StepTime::FromUnits(start), true, w.rise, w.highUnits, w.lowUnits,
+                      StepTime::FromUnits(w.highUnits), StepTime::FromUnits(w.lowUnits)};
+      std::uint64_t edge = start;
+      bool rising = true;
+      std::vector<std::int16_t> a(BandLimitedSteps::kMaxEmit), b(BandLimitedSteps::kMaxEmit);
+      std::mt19937_64 random(3);
+      for (int block = 0; block < 300; ++block) {
+        const std::size_t count = 1 + random() % BandLimitedSteps::kMaxEmit;
+        const std::uint64_t end = (looped.EmittedSamples() + count + kStepHalfWidth) * kUnitsPerSample;
+        std::uint64_t last = 0;
+        for (; edge < end; rising = !rising) {
+          stepped.AddStep(edge, rising ? w.rise : -w.rise);
+          last = edge;
+          edge += rising ? w.highUnits : w.lowUnits;
+        }
+        ASSERT_EQ(looped.AddSquareEdges(wave, end), last);
+        ASSERT_EQ(wave.nextEdge, edge);
+        ASSERT_EQ(wave.rising, rising);
+        looped.Emit(a.data(), count);
+        stepped.Emit(b.data(), count);
+        ASSERT_EQ(a, b) << "block " << block;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hm

@@ -94,6 +94,10 @@ void SoundFileWriter::WriteStreamHeader(std::uint32_t sampleRate) {
 
 void SoundFileWriter::Write(const std::int16_t* samples, std::size_t count) {
   samples_ += count;
+  if (pending_.empty() && count >= kBatchSamples) {
+    WriteOut(samples, count);  // already a large write
+    return;
+  }
   while (count > 0) {
     const std::size_t n = std::min(count, kBatchSamples - pending_.size());
     pending_.insert(pending_.end(), samples, samples + n);
@@ -104,19 +108,25 @@ void SoundFileWriter::Write(const std::int16_t* samples, std::size_t count) {
 }
 
 void SoundFileWriter::WritePending() {
-  if (pending_.empty() || output_.Failed()) {
-    pending_.clear();
+  WriteOut(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void SoundFileWriter::WriteOut(const std::int16_t* samples, std::size_t count) {
+  if (count == 0 || output_.Failed()) return;
+  if (sound_) {
+    const auto n = static_cast<sf_count_t>(count);
+    if (sf_write_short(sound_, samples, n) != n) output_.Fail(sf_strerror(sound_));
     return;
   }
-  if (sound_) {
-    const auto count = static_cast<sf_count_t>(pending_.size());
-    if (sf_write_short(sound_, pending_.data(), count) != count) output_.Fail(sf_strerror(sound_));
-  } else {
-    std::array<std::uint8_t, 2 * kBatchSamples> bytes;
-    for (std::size_t i = 0; i < pending_.size(); ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(pending_[i]));
-    output_.Write(bytes.data(), 2 * pending_.size());
+  std::array<std::uint8_t, 2 * kBatchSamples> bytes;
+  while (count > 0) {
+    const std::size_t n = std::min(count, kBatchSamples);
+    for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
+    if (!output_.Write(bytes.data(), 2 * n)) return;
+    samples += n;
+    count -= n;
   }
-  pending_.clear();
 }
 
 bool SoundFileWriter::Finish() {

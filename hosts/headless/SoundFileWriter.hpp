@@ -44,6 +44,7 @@ class SoundFileWriter final : public SampleSink {
   void OpenSoundFile(std::uint32_t sampleRate);
   void WriteStreamHeader(std::uint32_t sampleRate);
   void WritePending();
+  void WriteOut(const std::int16_t* samples, std::size_t count);
 
   OutputFile output_;
   SNDFILE* sound_ = nullptr;          // a seekable output; none for a stream
