@@ -1,18 +1,28 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # What every real-window check shares, sourced by them: a work folder removed
 # at the end with the program and the X server, a fail that shows the program's
-# standard error, and a virtual X server on a free display number.
+# standard error, a virtual X server on a free display number, and X tools
+# that give up after a while instead of waiting for ever on a window that went.
 
 work="$(mktemp -d)"
 xvfb_pid=""
 program_pid=""
+# stop_process PID: asked to end, then made to after five seconds.
+stop_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$program_pid" ] && stop_process "$program_pid"
+  [ -n "$xvfb_pid" ] && stop_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+
+xdotool() { timeout 20 xdotool "$@"; }
+import() { timeout 20 import "$@"; }
 
 # start_xvfb WxH: the X server, DISPLAY pointing at it, SDL's silent audio driver.
 start_xvfb() {
