@@ -96,11 +96,13 @@ void ToneGenerator::RunEvent() {
   SetLevel(now);
 }
 
-std::uint64_t ToneGenerator::RunEventsBefore(std::uint64_t endUnits) {
+std::uint64_t ToneGenerator::RunChangingEventsBefore(std::uint64_t endUnits) {
   std::uint64_t last = 0;
   for (;;) {
-    if (sign_ != 0 && envelope_ == envelopeTarget_ && divisor_.fraction == 0)
-      return std::max(last, RunSteadyEdgesBefore(endUnits));
+    if (sign_ != 0 && envelope_ == envelopeTarget_ && divisor_.fraction == 0) {
+      MakeSteady();
+      return std::max(last, RunEventsBefore(endUnits));
+    }
     const std::uint64_t next = NextEventUnits();
     if (next >= endUnits) return last;
     RunEvent();
@@ -108,22 +110,14 @@ std::uint64_t ToneGenerator::RunEventsBefore(std::uint64_t endUnits) {
   }
 }
 
-std::uint64_t ToneGenerator::RunSteadyEdgesBefore(std::uint64_t endUnits) {
-  if (nextEdge_ >= endUnits) return 0;
-  if (!steadyValid_) {
-    // Each high half is sign x magnitude_ like any level, so every edge changes
-    // the level by the same amount.
-    const auto high = static_cast<std::int32_t>(magnitude_);
-    const auto low = static_cast<std::int32_t>(-magnitude_);
-    steady_ = {nextEdge_,  StepTime::FromUnits(nextEdge_),   sign_ < 0, high - low, highUnits_,
-               lowUnits_, StepTime::FromUnits(highUnits_), StepTime::FromUnits(lowUnits_)};
-    steadyValid_ = true;
-  }
-  const std::uint64_t last = steps_.AddSquareEdges(steady_, endUnits);
-  nextEdge_ = steady_.nextEdge;
-  sign_ = steady_.rising ? -1 : +1;
-  level_ = static_cast<std::int32_t>(sign_ * magnitude_);
-  return last;
+void ToneGenerator::MakeSteady() {
+  // Each high half is sign x magnitude_ like any level, so every edge changes
+  // the level by the same amount.
+  const auto high = static_cast<std::int32_t>(magnitude_);
+  const auto low = static_cast<std::int32_t>(-magnitude_);
+  steady_ = {nextEdge_,  StepTime::FromUnits(nextEdge_),   sign_ < 0, high - low, highUnits_,
+             lowUnits_, StepTime::FromUnits(highUnits_), StepTime::FromUnits(lowUnits_)};
+  steadyValid_ = true;
 }
 
 void ToneGenerator::UpdateMagnitude() { magnitude_ = std::int64_t{amplitude_} * envelope_ / rampSteps_; }

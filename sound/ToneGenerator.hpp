@@ -50,8 +50,17 @@ class ToneGenerator {
   // Makes that change; the caller's time has reached NextEventUnits().
   void RunEvent();
   // Makes every change before endUnits, in order; returns the time of the
-  // last one made (0 when none was due).
-  std::uint64_t RunEventsBefore(std::uint64_t endUnits);
+  // last one made (0 when none was due). (The steady case inline: the engine
+  // asks twice a tick.)
+  std::uint64_t RunEventsBefore(std::uint64_t endUnits) {
+    if (!steadyValid_) return RunChangingEventsBefore(endUnits);
+    if (nextEdge_ >= endUnits) return 0;
+    const std::uint64_t last = steps_.AddSquareEdges(steady_, endUnits);
+    nextEdge_ = steady_.nextEdge;
+    sign_ = steady_.rising ? -1 : +1;
+    level_ = static_cast<std::int32_t>(sign_ * magnitude_);
+    return last;
+  }
 
   // True while the wave is being produced (sounding, or ramping down).
   bool Running() const { return sign_ != 0; }
@@ -65,9 +74,10 @@ class ToneGenerator {
   void SetLevel(std::uint64_t now);
   // magnitude_ after a change of the amplitude or the envelope.
   void UpdateMagnitude();
-  // The edges of a steady wave of a whole divisor (no ramp) before endUnits,
-  // with the state in registers: most of a long render is spent here.
-  std::uint64_t RunSteadyEdgesBefore(std::uint64_t endUnits);
+  // RunEventsBefore until the wave is steady (a whole divisor, no ramp), and
+  // then its edges by the steady loop: most of a long render is spent there.
+  std::uint64_t RunChangingEventsBefore(std::uint64_t endUnits);
+  void MakeSteady();
 
   BandLimitedSteps& steps_;
   std::uint64_t unitsPerClock_;  // = the sample rate

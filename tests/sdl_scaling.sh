@@ -83,6 +83,18 @@ done
 "$binary" --no-settings >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 window="$(find_window)" || fail "no window appeared for the resize"
+# Once the first pictures are drawn (the same screenshot twice running): a size
+# from outside that lands in the middle of a frame is drawn at once by the GL
+# rasteriser, before the program can see it, and one beyond the rasteriser's
+# limit crashes it.
+previous=""
+for _ in $(seq 50); do
+  sleep 0.1
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  current="$(md5sum <"$work/shot.png")"
+  [ "$current" = "$previous" ] && break
+  previous="$current"
+done
 xdotool windowsize "$window" 32767 32767
 set_back=""
 for _ in $(seq 50); do

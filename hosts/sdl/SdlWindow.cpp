@@ -158,11 +158,6 @@ void SdlWindow::Redraw() {
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  // The window's own size is the one set back at once; the surface drawn on
-  // keeps the outside size until the X server has applied ours, and the GL
-  // rasteriser cannot draw into one beyond its limit (it crashes). Drawn at
-  // the resize event that follows.
-  if (width > largest_.width || height > largest_.height) return;
   const Rgb border = ShownColour(border_);
   SDL_SetRenderDrawColor(renderer_, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer_);
