@@ -38,6 +38,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(path_
     if (descriptor_ < 0) CannotCreate(path_, errno);
     return;
   }
+  replacesFile_ = exists;
   if (exists) {
     // Through a link, the file it leads to is replaced, not the link.
     std::error_code error;
@@ -125,7 +126,8 @@ void OutputFile::Close() {
 
 bool OutputFile::Commit() {
   if (done_) return committed_;
-  if (kind_ == Kind::Replacing && !Failed() && ::fsync(descriptor_) != 0 && errno != EINVAL) Fail(std::strerror(errno));
+  if (kind_ == Kind::Replacing && replacesFile_ && !Failed() && ::fsync(descriptor_) != 0 && errno != EINVAL)
+    Fail(std::strerror(errno));
   Close();
   if (kind_ == Kind::Replacing && !Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
     Fail(std::strerror(errno));

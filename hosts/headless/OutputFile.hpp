@@ -3,8 +3,13 @@
 // A file the program writes whole or not at all. A new or existing regular file
 // is written as a temporary beside it (".NAME.PID-N.part", in the same folder)
 // and renamed onto its name only when complete, so that no one ever sees it
-// half-written; a failed or abandoned one is removed. What is not a regular
-// file (a device, a FIFO) is written in place, and "-" is standard output.
+// half-written; a failed or abandoned one is removed. A temporary that replaces
+// an existing file is synced to the disk before the rename, so that a power
+// cut can never leave an empty file where the old contents were; a new file is
+// not synced (a power cut can at worst lose the new file, and a long WAV is
+// written at the speed of the disk's cache: waiting for 96 MB to reach the
+// disk took twice as long as making them). What is not a regular file (a
+// device, a FIFO) is written in place, and "-" is standard output.
 // POSIX only; not thread-safe.
 
 #include <cstddef>
@@ -56,8 +61,8 @@ class OutputFile {
   // "cannot write PATH: REASON"; empty while nothing failed.
   std::string Failure() const;
 
-  // Completes the file: the temporary is synced, closed and renamed onto the
-  // path. False when this or any earlier step failed; the temporary is then
+  // Completes the file: the temporary is synced (when it replaces a file),
+  // closed and renamed onto the path. False when this or any earlier step failed; the temporary is then
   // removed. Later calls give the same answer.
   bool Commit();
   // Abandons the file: the temporary is removed (a device or FIFO keeps what it got).
@@ -71,6 +76,7 @@ class OutputFile {
   std::string target_;     // what the temporary replaces (a link's file)
   std::string temporary_;  // Kind::Replacing
   Kind kind_ = Kind::Replacing;
+  bool replacesFile_ = false;  // a regular file is at the path already
   int descriptor_ = -1;
   std::string reason_;
   bool done_ = false;
