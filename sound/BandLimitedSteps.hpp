@@ -129,7 +129,6 @@ class BandLimitedSteps {
   // must be at least (EmittedSamples() + kStepHalfWidth - 1) x kUnitsPerSample,
   // and before (EmittedSamples() + kMaxEmit + kStepHalfWidth) x kUnitsPerSample.
   // The level (the sum of all deltas) must stay within +-2^30.
-  // (Inline: the tone generator's edge loop makes one every few samples.)
   void AddStep(std::uint64_t units, std::int32_t delta) { AddStep(StepTime::FromUnits(units), delta); }
   void AddStep(const StepTime& time, std::int32_t delta);
   // The steps of the wave's edges before endUnits (under the same bounds as
