@@ -32,4 +32,8 @@ start_xvfb() {
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -1 "$work/display")"
   export SDL_AUDIODRIVER=dummy
+  # The display number is written once the server listens; wait until it
+  # answers a client, so that the program's first connection does not fail.
+  for _ in $(seq 100); do timeout 5 xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "Xvfb on $DISPLAY does not answer"
 }
