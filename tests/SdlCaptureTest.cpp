@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/RunTimeError.hpp"
+#include "tests/Fakes.hpp"
 
 namespace hm {
 namespace {
@@ -57,6 +58,34 @@ TEST(SdlCaptureTest, ClosingTheWindowEndsABlockedRead) {
   EXPECT_THROW(reading.get(), ProgramClosed);
   std::vector<float> block(480);
   EXPECT_THROW(capture->ReadBlock(block), ProgramClosed);
+}
+
+// Unplugged while listening: what was captured is still read, then the input
+// ends (a blocked read included) and the host says so after the program.
+TEST(SdlCaptureTest, ARemovedDeviceEndsTheInputAfterWhatItCaptured) {
+  UseCaptureFile(48000);
+  SdlCaptureHook hook(SdlCaptureRequest{SdlCaptureRequest::Kind::Open, std::nullopt});
+  ASSERT_NE(hook.Input(), nullptr);
+  auto& capture = static_cast<SdlCapture&>(*hook.Input());
+  std::vector<float> block(480);
+  ASSERT_EQ(capture.ReadBlock(block), 480u);
+  test::RecordingConsole console;
+  EXPECT_EQ(hook.AfterProgram(console), std::nullopt);
+
+  hook.OnDeviceRemoved(capture.Device() + 1);  // another device: nothing changes
+  EXPECT_FALSE(capture.Removed());
+  auto reading = std::async(std::launch::async, [&] {
+    std::vector<float> tenSeconds(10 * SdlCapture::kRate);
+    return capture.ReadBlock(tenSeconds);
+  });
+  hook.OnDeviceRemoved(capture.Device());
+  EXPECT_LT(reading.get(), 10 * SdlCapture::kRate);  // what was captured before, at most a second
+  EXPECT_EQ(capture.ReadBlock(block), 0u);
+  EXPECT_EQ(capture.ReadBlock(block), 0u);
+
+  ASSERT_EQ(hook.AfterProgram(console), 1);
+  ASSERT_EQ(console.errors.size(), 1u);
+  EXPECT_EQ(console.errors[0], "harmonimeter: the sound capture device went away while listening");
 }
 
 TEST(SdlCaptureTest, ADeviceThatIsNotThereIsRefused) {

@@ -53,6 +53,7 @@ SdlCapture::~SdlCapture() {
 void SdlCapture::Capture(const float* samples, std::size_t count) {
   {
     std::lock_guard lock(mutex_);
+    if (removed_) return;  // what SDL gives for a device that went away is not sound
     // More than the ring holds: only the newest second is kept.
     if (count > ring_.size()) {
       dropped_ += count - ring_.size();
@@ -81,15 +82,17 @@ std::size_t SdlCapture::ReadBlock(std::span<float> samples) {
   while (filled < samples.size()) {
     // A block larger than the ring is taken in parts.
     const std::size_t wanted = std::min(samples.size() - filled, ring_.size());
-    captured_.wait(lock, [&] { return closed_ || count_ >= wanted; });
+    captured_.wait(lock, [&] { return closed_ || removed_ || count_ >= wanted; });
     if (closed_) throw ProgramClosed();
-    const std::size_t first = std::min(wanted, ring_.size() - head_);
+    const std::size_t taken = std::min(wanted, count_);  // fewer only once the device is gone
+    if (taken == 0) break;
+    const std::size_t first = std::min(taken, ring_.size() - head_);
     const auto out = samples.begin() + static_cast<std::ptrdiff_t>(filled);
     std::copy_n(ring_.begin() + static_cast<std::ptrdiff_t>(head_), first, out);
-    std::copy_n(ring_.begin(), wanted - first, out + static_cast<std::ptrdiff_t>(first));
-    head_ = (head_ + wanted) % ring_.size();
-    count_ -= wanted;
-    filled += wanted;
+    std::copy_n(ring_.begin(), taken - first, out + static_cast<std::ptrdiff_t>(first));
+    head_ = (head_ + taken) % ring_.size();
+    count_ -= taken;
+    filled += taken;
   }
   return filled;
 }
@@ -100,6 +103,19 @@ void SdlCapture::RequestClose() {
     closed_ = true;
   }
   captured_.notify_all();
+}
+
+void SdlCapture::DeviceRemoved() {
+  {
+    std::lock_guard lock(mutex_);
+    removed_ = true;
+  }
+  captured_.notify_all();
+}
+
+bool SdlCapture::Removed() {
+  std::lock_guard lock(mutex_);
+  return removed_;
 }
 
 std::uint64_t SdlCapture::Dropped() {
@@ -156,6 +172,18 @@ std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) const {
 
 void SdlCaptureHook::RequestClose() {
   if (capture_) capture_->RequestClose();
+}
+
+void SdlCaptureHook::OnDeviceRemoved(SDL_AudioDeviceID which) {
+  if (capture_ && capture_->Device() == which) capture_->DeviceRemoved();
+}
+
+std::optional<int> SdlCaptureHook::AfterProgram(Console& console) const {
+  if (!capture_ || !capture_->Removed()) return std::nullopt;
+  std::string line = "the sound capture device";
+  if (request_.device) line += " \"" + *request_.device + "\"";
+  console.WriteErrorLine(ProgramMessage(line + " went away while listening"));
+  return 1;
 }
 
 }  // namespace hm

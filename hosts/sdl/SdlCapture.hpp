@@ -7,7 +7,8 @@
 // of any length) and wakes the reader; a reader that falls more than a second
 // behind loses the oldest samples, counted in Dropped. ReadBlock sleeps on a
 // condition variable, never spins, and throws ProgramClosed once the window
-// has been closed (RequestClose). A capture device never ends.
+// has been closed (RequestClose). A capture device ends only when it goes
+// away (unplugged: DeviceRemoved); what it captured until then is still read.
 
 #include <SDL.h>
 
@@ -53,6 +54,11 @@ class SdlCapture final : public SoundInput {
   void RequestClose();
   // Samples lost because the reader fell behind.
   std::uint64_t Dropped();
+  // The device went away (SDL's SDL_AUDIODEVICEREMOVED for it): once what it
+  // captured has been read, ReadBlock gives fewer samples, then 0. Any thread.
+  void DeviceRemoved();
+  bool Removed();
+  SDL_AudioDeviceID Device() const { return device_; }
 
   // The capture callback's body: count new samples. (Public for the C callback.)
   void Capture(const float* samples, std::size_t count);
@@ -69,6 +75,7 @@ class SdlCapture final : public SoundInput {
   std::size_t count_ = 0;    // unread samples
   std::uint64_t dropped_ = 0;
   bool closed_ = false;
+  bool removed_ = false;
 };
 
 // The names of SDL's capture devices, for --list-inputs (the current audio
@@ -91,6 +98,12 @@ class SdlCaptureHook {
   std::optional<int> BeforeProgram(Console& console) const;
   // The window was closed (see SdlCapture::RequestClose).
   void RequestClose();
+  // SDL says the capture device which went away: the program's input ends
+  // if it is this one.
+  void OnDeviceRemoved(SDL_AudioDeviceID which);
+  // Called by Execute after a program that ended well: exit status 1, after
+  // its message, when the capture device went away while listening.
+  std::optional<int> AfterProgram(Console& console) const;
 
  private:
   SdlCaptureRequest request_;

@@ -53,6 +53,8 @@ int SdlHost::Execute(const std::function<int()>& program) {
   programThread.join();
   window_.Close();
   if (signals.Signal() != 0) return kExitSignalBase + signals.Signal();
+  if (status == 0)
+    if (const auto removed = capture_.AfterProgram(console_)) return *removed;
   return status;
 }
 
@@ -187,6 +189,9 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_AUDIODEVICEREMOVED:
+      if (event.adevice.iscapture) capture_.OnDeviceRemoved(event.adevice.which);
+      break;
     case SDL_TEXTINPUT:
       if (swallowText_) {
         swallowText_ = false;
