@@ -19,13 +19,7 @@ start_xvfb 1280x1024
 
 "$binary" >/dev/null 2>"$work/program.err" &
 program_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
+window="$(find_window)" || fail "no window appeared"
 
 expected="$(sed -n 's/^StartupWMClass=//p' "$out/io.github.harmonimeter.Harmonimeter.desktop")"
 class="$(xprop -id "$window" WM_CLASS)"
@@ -41,10 +35,6 @@ done
 grep -q 'Icon (64 x 64)' <<<"$icon" || fail "the window has no 64x64 icon: $icon"
 
 xdotool key --window "$window" 3
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on key 3"
-wait "$program_pid"
-status=$?
-program_pid=""
+wait_for_end || fail "the program did not end on key 3"
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 echo "PASS: the window's class is $expected and it carries a 64x64 icon"

@@ -20,22 +20,6 @@ for tool in Xvfb xdotool import convert compare sox; do
 done
 
 source "$(dirname "$0")/window/support.sh"
-find_window() {
-  local found=""
-  for _ in $(seq 100); do
-    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_for_end() {
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && return 1
-  wait "$program_pid"
-  status=$?
-  program_pid=""
-}
 
 # The tone: 20 s of raw 32-bit float mono at 48 kHz for the capture device
 # (the format the SDL host asks for), and 2 s of the same as a WAV file.

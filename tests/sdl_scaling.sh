@@ -21,24 +21,11 @@ done
 [ -x "$checker" ] || { echo "missing $checker"; exit 1; }
 
 source "$(dirname "$0")/window/support.sh"
-find_window() {
-  local found=""
-  for _ in $(seq 100); do
-    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 end_program() {
   xdotool key --window "$1" 7
   sleep 0.3
   xdotool key --window "$1" 3 2>/dev/null  # the window may be gone before the key's release
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on keys 7 and 3"
-  wait "$program_pid"
-  local status=$?
-  program_pid=""
+  wait_for_end || fail "the program did not end on keys 7 and 3"
   [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 }
 

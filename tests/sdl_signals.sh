@@ -18,23 +18,13 @@ start_xvfb 1280x1024
 for signal in INT TERM HUP; do
   "$binary" --no-settings --hold >"$work/program.out" 2>"$work/program.err" &
   program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window appeared"
+  window="$(find_window)" || fail "no window appeared"
   xdotool key --window "$window" 2
   sleep 0.3
   xdotool key --window "$window" 1  # held: the note sounds until the signal
   sleep 0.3
   kill -"$signal" "$program_pid"
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && fail "SIG$signal did not end the program"
-  wait "$program_pid"
-  status=$?
-  program_pid=""
+  wait_for_end || fail "SIG$signal did not end the program"
   expected=$((128 + $(kill -l "$signal")))
   [ "$status" -eq "$expected" ] || fail "SIG$signal: exit status $status, not $expected"
   [ -s "$work/program.err" ] && fail "SIG$signal: the program wrote to stderr"

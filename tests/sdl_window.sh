@@ -16,24 +16,6 @@ for tool in Xvfb xdotool import convert compare; do
 done
 
 source "$(dirname "$0")/window/support.sh"
-# The window of the program just started (by its process id), once it has appeared (within 10 s).
-find_window() {
-  local found=""
-  for _ in $(seq 100); do
-    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# Waits (up to 10 s) for the program to end; its exit status goes into $status.
-wait_for_end() {
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$program_pid" 2>/dev/null && return 1
-  wait "$program_pid"
-  status=$?
-  program_pid=""
-}
 
 # The headless picture of the same run.
 "$binary" --headless --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # What every real-window check shares, sourced by them: a work folder removed
 # at the end with the program and the X server, a fail that shows the program's
-# standard error, a virtual X server on a free display number, and X tools
-# that give up after a while instead of waiting for ever on a window that went.
+# standard error, a virtual X server on a free display number, X tools that
+# give up after a while instead of waiting for ever on a window that went, and
+# the program's window found and its end waited for.
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -36,4 +37,23 @@ start_xvfb() {
   # answers a client, so that the program's first connection does not fail.
   for _ in $(seq 100); do timeout 5 xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "Xvfb on $DISPLAY does not answer"
+}
+
+# The window of the program just started (by its process id), once it has appeared (within 10 s).
+find_window() {
+  local found=""
+  for _ in $(seq 100); do
+    found="$(xdotool search --pid "$program_pid" --name '^Harmonimeter 2.1$' 2>/dev/null | head -1)"
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits (up to 10 s) for the program to end; its exit status goes into $status.
+wait_for_end() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && return 1
+  wait "$program_pid"
+  status=$?
+  program_pid=""
 }
