@@ -11,7 +11,7 @@
 #include "app/ListenTargets.hpp"
 #include "common/StandardOutput.hpp"
 #include "sound/NoteNames.hpp"
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 namespace hm {
 namespace {

@@ -6,10 +6,13 @@
 #
 # Ranks, from the ground up. A file may include its own folder and folders of
 # a lower rank only; folders of one rank never include each other.
+# The pitch layer needs nothing but common: it ranks beside platform, so that
+# it includes nothing else and no service includes it; its FFT backends rank
+# above it (they include its interface).
 set(HM_LAYER_RANKS
   common 0
-  platform 1
-  display 2  sound 2
+  platform 1  pitch 1
+  display 2  sound 2  pitch/fftw 2  pitch/eigen 2
   input 3
   lifecycle 4
   app 5
@@ -21,7 +24,9 @@ set(HM_THIRD_PARTY
   "SDL" hosts/sdl
   "png.h" hosts/headless
   "sndfile" hosts/headless
-  "fftw3" sound
+  "fftw3" pitch/fftw
+  "Eigen/" pitch/eigen
+  "unsupported/Eigen" pitch/eigen
   "CLI/" cli
   "emscripten" hosts/browser)
 
@@ -53,7 +58,7 @@ endfunction()
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/common/*.?pp" "${SOURCE_DIR}/platform/*.?pp" "${SOURCE_DIR}/display/*.?pp"
-  "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp"
+  "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp" "${SOURCE_DIR}/pitch/*.?pp"
   "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
 foreach(source ${sources})
   hm_folder("${source}" folder)

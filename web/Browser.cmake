@@ -4,11 +4,11 @@
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
 # site/ of the build folder.
 
-# The listening tuner needs FFTW and a capture device; the page has neither, so
-# its sources stay out of the layers here.
-foreach(layer hm_services hm_app)
+# The listening tuner needs a capture device; the page has none, so its
+# application stays out of the layers here.
+foreach(layer hm_app)
   get_target_property(sources ${layer} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/(sound/PeriodAnalysis|sound/PitchDetector|app/ListenApplication)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/app/ListenApplication\\.cpp$")
   set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
 endforeach()
 
