@@ -8,7 +8,8 @@
 # a lower rank only; folders of one rank never include each other.
 # The pitch layer needs nothing but common: it ranks beside platform, so that
 # it includes nothing else and no service includes it; its FFT backends rank
-# above it (they include its interface).
+# above it (they include its interface). The listening tuner is an
+# application above the others (it shares their tunings and colours).
 set(HM_LAYER_RANKS
   common 0
   platform 1  pitch 1
@@ -16,9 +17,10 @@ set(HM_LAYER_RANKS
   input 3
   lifecycle 4
   app 5
-  hosts 6
-  hosts/headless 7  hosts/sdl 7  hosts/browser 7
-  cli 8)
+  listen 6
+  hosts 7
+  hosts/headless 8  hosts/sdl 8  hosts/browser 8
+  cli 9)
 # Third-party headers and the only folder that may include each.
 set(HM_THIRD_PARTY
   "SDL" hosts/sdl
@@ -59,7 +61,7 @@ set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/common/*.?pp" "${SOURCE_DIR}/platform/*.?pp" "${SOURCE_DIR}/display/*.?pp"
   "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp" "${SOURCE_DIR}/pitch/*.?pp"
-  "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
+  "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/listen/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
 foreach(source ${sources})
   hm_folder("${source}" folder)
   if(folder STREQUAL "")

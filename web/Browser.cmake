@@ -4,14 +4,8 @@
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
 # site/ of the build folder.
 
-# The listening tuner needs a capture device; the page has none, so its
-# application stays out of the layers here.
-foreach(layer hm_app)
-  get_target_property(sources ${layer} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/app/ListenApplication\\.cpp$")
-  set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
-endforeach()
-
+# The page does not link the listening tuner (hm_listen) yet: it has no
+# capture device.
 hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
 
 add_executable(harmonimeter web/BrowserMain.cpp)
