@@ -107,8 +107,8 @@ TEST_F(WholeFiles, AFailedWriteLeavesNoFileAndGivesTheSystemsReason) {
        "harmonimeter: cannot write end.png: File too large\n"},
       {"snapshot", "--headless --keys 2,snap=tuning,7,3", sizeLimit1k.c_str(), 1,
        "harmonimeter: cannot write ./tuning.png: File too large\n"},
-      {"WAV on a full device", "--headless --keys 3 --wav /dev/full", "", 2,
-       "harmonimeter: cannot create /dev/full: No space left on device\n"},
+      {"WAV on a full device", "--headless --keys 3 --wav /dev/full", "", 1,
+       "harmonimeter: cannot write /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +171,8 @@ TEST_F(WholeFiles, OnStandardOutputTheWavIsAStreamOfUnknownLength) {
 }
 
 TEST_F(WholeFiles, AFailedWriteToStandardOutputGivesStatus1) {
-  for (const char* arguments : {"--help", "--version", "play --help", "play --entries --wav e.wav c"}) {
+  for (const char* arguments : {"--help", "--version", "play --help", "play --entries --wav e.wav c",
+                                "play --wav - c", "--headless --keys 3 --wav -"}) {
     SCOPED_TRACE(arguments);
     const Result result = Run(arguments, "", "/dev/full");
     EXPECT_EQ(result.status, 1);

@@ -116,7 +116,11 @@ void OutputFile::Fail(const std::string& reason) {
   if (!Failed()) reason_ = reason.empty() ? "failed" : reason;
 }
 
-std::string OutputFile::Failure() const { return Failed() ? "cannot write " + path_ + ": " + reason_ : std::string(); }
+std::string OutputFile::Failure() const {
+  if (!Failed()) return {};
+  return (kind_ == Kind::Standard ? std::string("cannot write to standard output") : "cannot write " + path_) + ": " +
+         reason_;
+}
 
 void OutputFile::Close() {
   if (descriptor_ < 0) return;

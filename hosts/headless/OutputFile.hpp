@@ -58,7 +58,8 @@ class OutputFile {
   bool Failed() const { return !reason_.empty(); }
   // The system's reason for the first failure ("No space left on device").
   const std::string& Reason() const { return reason_; }
-  // "cannot write PATH: REASON"; empty while nothing failed.
+  // "cannot write PATH: REASON" ("cannot write to standard output: REASON");
+  // empty while nothing failed.
   std::string Failure() const;
 
   // Completes the file: the temporary is synced (when it replaces a file),
