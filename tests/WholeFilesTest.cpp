@@ -180,5 +180,34 @@ TEST_F(WholeFiles, AFailedWriteToStandardOutputGivesStatus1) {
   }
 }
 
+// Started with standard output or error closed, the program writes its lines
+// nowhere, never into the WAV file that would take the descriptor's number.
+TEST_F(WholeFiles, AClosedStandardOutputOrErrorTakesNoOutputFile) {
+  ASSERT_EQ(Run("play --wav in.wav 'l4 a'").status, 0);
+  struct Case {
+    const char* name;
+    std::string command;  // after the binary
+    int status;
+  };
+  const Case cases[] = {
+      {"--print with standard output closed", "listen --headless --input-wav in.wav --print --wav out.wav >&- 2>err", 1},
+      {"an error report with standard error closed", "--headless --keys 1,text=1E39,enter --wav out.wav 2>&- >/dev/null", 1},
+      {"both closed", "listen --headless --input-wav in.wav --print --wav out.wav >&- 2>&-", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "cd '" + folder_.string() + "' && '" HM_BINARY "' " + c.command + " </dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+    const std::string bytes = ReadFile(folder_ / "out.wav");
+    const auto layout = wav_test::ParseWavLayout(bytes);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->dataOffset + layout->dataSize, bytes.size()) << "nothing but the samples in the file";
+    EXPECT_EQ(layout->riffSize, bytes.size() - 8);
+    fs::remove(folder_ / "out.wav");
+  }
+  EXPECT_EQ(ReadFile(folder_ / "err"), "harmonimeter: cannot write to standard output: Bad file descriptor\n");
+}
+
 }  // namespace
 }  // namespace hm
