@@ -8,6 +8,7 @@
 
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
+#include "cli/FileClashes.hpp"
 #include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/OutputFile.hpp"
@@ -25,6 +26,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int Launch(const Options& options, const Application& application, const SoundInputChoice& input) {
+  if (const std::string refusal = RunFileRefusal(options, input.file); !refusal.empty()) return Fail(refusal);
   if (!options.headless) {
     SdlCaptureRequest capture;
     if (input.wanted) capture = SdlCaptureRequest{SdlCaptureRequest::Kind::Open, input.device};
