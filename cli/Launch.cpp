@@ -64,6 +64,9 @@ int Launch(const Options& options, const Application& application, const SoundIn
   std::unique_ptr<HeadlessHost> host;
   try {
     host = std::make_unique<HeadlessHost>(std::move(settings));
+  } catch (const StoppedBeforeRun& stop) {
+    std::cerr << ProgramMessage(stop.what()) << "\n";
+    return stop.Status();
   } catch (const std::runtime_error& failure) {  // the WAV file cannot be created, the input file read
     return Fail(failure.what());
   }
