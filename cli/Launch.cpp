@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
@@ -52,7 +53,10 @@ int Launch(const Options& options, const Application& application, const SoundIn
   std::filesystem::create_directories(options.snapDir, error);
   if (error || !std::filesystem::is_directory(options.snapDir))
     return Fail("snapshot folder " + options.snapDir + " cannot be made: " + error.message());
-  for (const auto& output : {options.snapEnd, options.outputPng}) {
+  std::vector<std::optional<std::string>> outputs{options.snapEnd, options.outputPng};
+  for (const ScriptToken& token : settings.script)
+    if (token.kind == ScriptToken::Kind::Snap) outputs.push_back((std::filesystem::path(options.snapDir) / (token.name + ".png")).string());
+  for (const auto& output : outputs) {
     if (!output) continue;
     if (const std::string fault = OutputFile::CheckWritable(*output); !fault.empty()) return Fail(fault);
   }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -84,6 +88,75 @@ TEST_F(RunFiles, TwoOutputsOnStandardOutputAreRefusedBeforeTheRun) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, std::string("harmonimeter: ") + c.says + "\n");
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// A file the user may not write is refused before the run with the system's
+// reason, as cp and the shell's ">" refuse it, though its folder would let the
+// program put a new file in its place; root may replace it.
+TEST_F(RunFiles, AFileTheUserMayNotWriteIsRefused) {
+  fs::permissions(folder_, fs::perms::all);
+  for (const char* name : {"ro.wav", "ro.png"}) {
+    std::FILE* file = std::fopen((folder_ / name).c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("kept", file);
+    std::fclose(file);
+    fs::permissions(folder_ / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  fs::create_directory(folder_ / "ro-folder");
+  fs::permissions(folder_ / "ro-folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+  // As root, the check runs as an unprivileged user: runuser is part of Debian's util-linux.
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (std::system("runuser -u nobody -- true") != 0) GTEST_SKIP() << "running as root, and runuser -u nobody fails";
+    asUser = "runuser -u nobody --";
+  }
+  const std::string own = "'" + (folder_ / "err").string() + "'";
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"play --wav ro.wav c", "harmonimeter: cannot create ro.wav: Permission denied\n"},
+      {"--headless --keys 3 --snap-end ro.png", "harmonimeter: cannot create ro.png: Permission denied\n"},
+      {"draw --png ro.png cls", "harmonimeter: cannot create ro.png: Permission denied\n"},
+      {"--headless --keys 2,snap=ro,3", "harmonimeter: cannot create ./ro.png: Permission denied\n"},
+      {"--headless --snap-dir ro-folder --keys 2,snap=new,3",
+       "harmonimeter: cannot create ro-folder/new.png: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // The captured output goes to files of the test's own, which nobody may not write.
+    const std::string command = "cd '" + folder_.string() + "' && " + asUser + " '" HM_BINARY "' " + c.arguments +
+                                " </dev/null >/dev/null 2>" + own;
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(ReadFile(folder_ / "err"), c.says);
+    EXPECT_EQ(ReadFile(folder_ / "ro.wav"), "kept");
+    EXPECT_EQ(ReadFile(folder_ / "ro.png"), "kept");
+  }
+  if (::geteuid() == 0) {
+    EXPECT_EQ(Run("play --wav ro.wav c").status, 0) << "root may replace it";
+    EXPECT_NE(ReadFile(folder_ / "ro.wav"), "kept");
+  }
+}
+
+// Replaced files lose setuid and setgid; a snapshot whose name fits is written
+// whatever the length of the temporary's name would have been.
+TEST_F(RunFiles, ReplacedModesAndLongSnapshotNames) {
+  ASSERT_EQ(Run("play --wav out.wav c").status, 0);
+  fs::permissions(folder_ / "out.wav", fs::perms::set_uid | fs::perms::set_gid | fs::perms::owner_all |
+                                          fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_EQ(Run("play --wav out.wav c").status, 0);
+  EXPECT_EQ(fs::status(folder_ / "out.wav").permissions(),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  for (const std::size_t length : {236u, 245u, 251u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 's');
+    const binary_test::Result result = Run("--headless --keys 2,snap=" + name + ",3");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::exists(folder_ / (name + ".png")));
   }
 }
 
