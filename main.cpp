@@ -4,6 +4,7 @@
 #include "cli/CommandLine.hpp"
 #include "cli/CommandLineTools.hpp"
 #include "cli/Launch.hpp"
+#include "common/StandardDescriptors.hpp"
 #include "common/StandardOutput.hpp"
 
 namespace {
@@ -21,4 +22,7 @@ int Run(int argc, char** argv) {
 
 // What went to standard output (--help, --version, play --entries, a report in
 // text mode) is checked last: a failed write gives status 1.
-int main(int argc, char** argv) { return hm::FinishStandardOutput(Run(argc, argv)); }
+int main(int argc, char** argv) {
+  hm::OpenClosedStandardDescriptors();
+  return hm::FinishStandardOutput(Run(argc, argv));
+}

@@ -6,6 +6,7 @@
 #include "app/Commands.hpp"
 #include "listen/ListenApplication.hpp"
 #include "app/ReferenceTones.hpp"
+#include "cli/FileClashes.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"
 #include "common/RunTimeError.hpp"
@@ -137,6 +138,8 @@ int CommandLineTools::RunDraw(const Options& programOptions) const {
 }
 
 int CommandLineTools::RunPlay(const Options& programOptions) const {
+  if (const auto refusal = StandardOutputRefusal({{"--entries", entries_}, {"--wav -", wav_ == "-"}}); !refusal.empty())
+    return UsageFailure("play: " + refusal);
   Options options;
   options.headless = wav_.has_value();
   options.wav = wav_;
@@ -168,6 +171,8 @@ int CommandLineTools::RunListen(const Options& options) const {
   if (options.headless && inputDevice_) return UsageFailure("listen: --input NAME is a capture device of the window, not of --headless");
   if (options.headless && !inputWav_) return UsageFailure("listen --headless needs --input-wav FILE, the sound to listen to");
   if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");
+  if (const auto refusal = StandardOutputRefusal({{"--print", print_}, {"--wav -", options.wav == "-"}}); !refusal.empty())
+    return UsageFailure("listen: " + refusal);
   ListenSettings settings;
   try {
     settings.tuning = ChosenTuning(options);

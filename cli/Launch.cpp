@@ -5,9 +5,11 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
+#include "cli/FileClashes.hpp"
 #include "cli/Settings.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/OutputFile.hpp"
@@ -25,6 +27,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int Launch(const Options& options, const Application& application, const SoundInputChoice& input) {
+  if (const std::string refusal = RunFileRefusal(options, input.file); !refusal.empty()) return Fail(refusal);
   if (!options.headless) {
     SdlCaptureRequest capture;
     if (input.wanted) capture = SdlCaptureRequest{SdlCaptureRequest::Kind::Open, input.device};
@@ -50,7 +53,10 @@ int Launch(const Options& options, const Application& application, const SoundIn
   std::filesystem::create_directories(options.snapDir, error);
   if (error || !std::filesystem::is_directory(options.snapDir))
     return Fail("snapshot folder " + options.snapDir + " cannot be made: " + error.message());
-  for (const auto& output : {options.snapEnd, options.outputPng}) {
+  std::vector<std::optional<std::string>> outputs{options.snapEnd, options.outputPng};
+  for (const ScriptToken& token : settings.script)
+    if (token.kind == ScriptToken::Kind::Snap) outputs.push_back((std::filesystem::path(options.snapDir) / (token.name + ".png")).string());
+  for (const auto& output : outputs) {
     if (!output) continue;
     if (const std::string fault = OutputFile::CheckWritable(*output); !fault.empty()) return Fail(fault);
   }
@@ -62,6 +68,9 @@ int Launch(const Options& options, const Application& application, const SoundIn
   std::unique_ptr<HeadlessHost> host;
   try {
     host = std::make_unique<HeadlessHost>(std::move(settings));
+  } catch (const StoppedBeforeRun& stop) {
+    std::cerr << ProgramMessage(stop.what()) << "\n";
+    return stop.Status();
   } catch (const std::runtime_error& failure) {  // the WAV file cannot be created, the input file read
     return Fail(failure.what());
   }

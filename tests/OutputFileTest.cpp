@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,15 +55,85 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, TheNameAppearsOnlyWhenComplete) {
   const fs::path path = folder_ / "out.bin";
-  OutputFile file(path.string());
-  EXPECT_EQ(file.GetKind(), OutputFile::Kind::Replacing);
-  ASSERT_TRUE(file.Write("abc", 3));
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(Names(), ".out.bin." + std::to_string(::getpid()) + "-0.part") << "the temporary sits beside it";
-  ASSERT_TRUE(file.Commit());
-  EXPECT_TRUE(file.Commit()) << "the same answer again";
-  EXPECT_EQ(Names(), "out.bin");
-  EXPECT_EQ(Read(path), "abc");
+  struct Case {
+    OutputFile::Temporary temporary;
+    std::string whileWriting;  // the folder's names
+  };
+  const Case cases[] = {
+      {OutputFile::Temporary::Unnamed, ""},
+      {OutputFile::Temporary::Named, ".out.bin." + std::to_string(::getpid()) + "-0.part"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whileWriting);
+    OutputFile file(path.string(), c.temporary);
+    EXPECT_EQ(file.GetKind(), OutputFile::Kind::Replacing);
+    ASSERT_TRUE(file.Write("abc", 3));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Names(), c.whileWriting) << "no name, or the temporary's beside it";
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(file.Commit()) << "the same answer again";
+    EXPECT_EQ(Names(), "out.bin");
+    EXPECT_EQ(Read(path), "abc");
+    fs::remove(path);
+  }
+}
+
+// Where the temporary must have a name, it is locked while it is written, and
+// a later run removes the temporaries of runs that were killed.
+TEST_F(OutputFileTest, ANamedTemporaryIsLockedAndKilledRunsLeftoversAreRemoved) {
+  // A process number no process has: above the largest the system gives.
+  const std::string gone = ".old.wav.99999999-0.part", held = ".held.wav.99999998-0.part";
+  std::ofstream(folder_ / gone) << "left by a killed run";
+  std::ofstream(folder_ / held) << "still being written";
+  std::ofstream(folder_ / ".other.part") << "not the program's";
+  const int holder = ::open((folder_ / held).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  {
+    OutputFile file((folder_ / "new.wav").string(), OutputFile::Temporary::Named);
+    const std::string mine = ".new.wav." + std::to_string(::getpid()) + "-0.part";
+    EXPECT_EQ(Names(), ".held.wav.99999998-0.part|" + mine + "|.other.part");
+    const int other = ::open((folder_ / mine).c_str(), O_RDONLY);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "locked while written";
+    ::close(other);
+    ASSERT_TRUE(file.Commit());
+  }
+  ::close(holder);
+  EXPECT_EQ(Names(), ".held.wav.99999998-0.part|.other.part|new.wav");
+}
+
+// A replaced file keeps its permission bits but not setuid or setgid; a new
+// one gets 0666 less the umask. The temporary's name fits wherever the final
+// name does.
+TEST_F(OutputFileTest, ModesAndLongNames) {
+  const fs::path old = folder_ / "old.bin";
+  std::ofstream(old) << "old";
+  ASSERT_EQ(::chmod(old.c_str(), 06755), 0);
+  const mode_t umask = ::umask(027);
+  for (const auto temporary : {OutputFile::Temporary::Unnamed, OutputFile::Temporary::Named}) {
+    {
+      OutputFile file(old.string(), temporary);
+      ASSERT_TRUE(file.Commit());
+      OutputFile created((folder_ / "new.bin").string(), temporary);
+      ASSERT_TRUE(created.Commit());
+    }
+    struct stat status{};
+    ASSERT_EQ(::stat(old.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat((folder_ / "new.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    fs::remove(folder_ / "new.bin");
+    for (const std::size_t length : {200u, 250u, 255u}) {
+      const fs::path name = folder_ / std::string(length, 'n');
+      for (int twice = 0; twice < 2; ++twice) {  // new, then replaced
+        OutputFile file(name.string(), temporary);
+        ASSERT_TRUE(file.Write("x", 1));
+        EXPECT_TRUE(file.Commit()) << length << ": " << file.Failure();
+      }
+      EXPECT_TRUE(fs::exists(name));
+      fs::remove(name);
+    }
+  }
+  ::umask(umask);
 }
 
 TEST_F(OutputFileTest, AnAbandonedFileLeavesTheOldOneAsItWas) {

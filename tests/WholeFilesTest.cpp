@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,17 @@ using binary_test::BinaryTest;
 using binary_test::ReadFile;
 using binary_test::Result;
 
+// The signals that stop a run with its files completed.
+constexpr int kStopSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGPIPE, SIGQUIT, SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// Ten hours of virtual time in the key script.
+std::string TenHours() {
+  std::string keys;
+  for (int hour = 0; hour < 10; ++hour) keys += "wait=3600000,";
+  return keys;
+}
+
 class WholeFiles : public BinaryTest {
  protected:
   // The names the run left in the folder, besides the captured output.
@@ -41,39 +51,41 @@ class WholeFiles : public BinaryTest {
     return names;
   }
 
-  // The bytes of the temporary the program is writing (0 while there is none).
-  std::uintmax_t PartialBytes() {
-    for (const auto& entry : fs::directory_iterator(folder_))
-      if (entry.path().extension() == ".part") return entry.file_size();
+  // The bytes the child has written so far (its temporary has no name to look at).
+  static std::uintmax_t WrittenBytes(pid_t child) {
+    std::ifstream io("/proc/" + std::to_string(child) + "/io");
+    std::string field;
+    std::uintmax_t value = 0;
+    while (io >> field >> value)
+      if (field == "wchar:") return value;
     return 0;
   }
 
-  // Waits, on the folder's file events, until the temporary holds bytes.
-  // False when nothing happens for ten seconds (the program is not writing).
-  bool WaitForPartialFile(std::uintmax_t bytes) {
-    const int events = ::inotify_init1(IN_CLOEXEC);
-    if (events < 0 || ::inotify_add_watch(events, folder_.c_str(), IN_CREATE | IN_MODIFY) < 0) return false;
-    bool reached = false;
-    while (!(reached = PartialBytes() >= bytes)) {
-      pollfd ready{events, POLLIN, 0};
-      if (::poll(&ready, 1, 10'000) != 1) break;
-      char buffer[4096];
-      if (::read(events, buffer, sizeof buffer) <= 0) break;
+  // Waits until the child has written bytes. False when it has not within ten
+  // seconds, or ended first.
+  static bool WaitForWriting(pid_t child, std::uintmax_t bytes) {
+    for (int i = 0; i < 1000; ++i) {
+      if (WrittenBytes(child) >= bytes) return true;
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+        return false;
+      ::usleep(10'000);
     }
-    ::close(events);
-    return reached;
+    return false;
   }
 
   // Starts the binary in the folder with stdout and stderr into files, the
   // stop signals at their defaults and a 64 MB limit on the files it writes.
-  pid_t Start(const std::vector<std::string>& arguments) {
+  // Those of ignored are ignored instead, as nohup and trap '' leave them.
+  pid_t Start(const std::vector<std::string>& arguments, const std::vector<int>& ignored = {}) {
     std::vector<char*> argv{const_cast<char*>(HM_BINARY)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const std::string out = (folder_ / "stdout").string(), err = (folder_ / "stderr").string();
     const pid_t child = ::fork();
     if (child == 0) {
-      for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+      for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
+      for (int signal : ignored) std::signal(signal, SIG_IGN);
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{64 << 20, 64 << 20};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -103,12 +115,14 @@ TEST_F(WholeFiles, AFailedWriteLeavesNoFileAndGivesTheSystemsReason) {
        "harmonimeter: cannot write f.wav: File too large\n"},
       {"play WAV", "play --wav q.wav 'l1 c c c c'", sizeLimit100k.c_str(), 1,
        "harmonimeter: cannot write q.wav: File too large\n"},
+      {"past the size limit, SIGXFSZ at its default", "play --wav q.wav 'l1 c c c c'", "ulimit -f 100;", 1,
+       "harmonimeter: cannot write q.wav: File too large\n"},
       {"end picture", "--headless --keys 3 --snap-end end.png", sizeLimit1k.c_str(), 1,
        "harmonimeter: cannot write end.png: File too large\n"},
       {"snapshot", "--headless --keys 2,snap=tuning,7,3", sizeLimit1k.c_str(), 1,
        "harmonimeter: cannot write ./tuning.png: File too large\n"},
-      {"WAV on a full device", "--headless --keys 3 --wav /dev/full", "", 2,
-       "harmonimeter: cannot create /dev/full: No space left on device\n"},
+      {"WAV on a full device", "--headless --keys 3 --wav /dev/full", "", 1,
+       "harmonimeter: cannot write /dev/full: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,14 +137,12 @@ TEST_F(WholeFiles, AFailedWriteLeavesNoFileAndGivesTheSystemsReason) {
 // Stopped in the middle of ten hours of virtual time, the program completes the
 // WAV with the sound so far and ends with the shell's status for the signal.
 TEST_F(WholeFiles, ASignalDuringALongRunLeavesAValidWavOfWhatWasRendered) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : kStopSignals) {
     SCOPED_TRACE(signal);
     const std::string wav = (folder_ / "long.wav").string();
-    std::string tenHours;
-    for (int hour = 0; hour < 10; ++hour) tenHours += "wait=3600000,";
-    const pid_t child = Start({"--headless", "--rate", "8000", "--wav", wav, "--keys", tenHours});
+    const pid_t child = Start({"--headless", "--rate", "8000", "--wav", wav, "--keys", TenHours()});
     ASSERT_GT(child, 0);
-    const bool writing = WaitForPartialFile(1 << 20);
+    const bool writing = WaitForWriting(child, 1 << 20);
     ::kill(child, signal);
     int raw = 0;
     ASSERT_EQ(::waitpid(child, &raw, 0), child);
@@ -138,7 +150,7 @@ TEST_F(WholeFiles, ASignalDuringALongRunLeavesAValidWavOfWhatWasRendered) {
     ASSERT_TRUE(WIFEXITED(raw)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(raw), 128 + signal);
     const std::string err = ReadFile(folder_ / "stderr");
-    EXPECT_EQ(err.rfind("harmonimeter: stopped by SIG", 0), 0u) << err;
+    EXPECT_EQ(err.rfind(std::string("harmonimeter: stopped by SIG") + ::sigabbrev_np(signal) + ";", 0), 0u) << err;
     EXPECT_NE(err.find(wav + " holds the first "), std::string::npos) << err;
 
     const std::string bytes = ReadFile(wav);
@@ -150,6 +162,55 @@ TEST_F(WholeFiles, ASignalDuringALongRunLeavesAValidWavOfWhatWasRendered) {
     EXPECT_EQ(LeftBehind(), std::vector<std::string>{"long.wav"});
     fs::remove(wav);
   }
+}
+
+// SIGKILL cannot be caught: the temporary, which has no name, goes with the
+// process. A signal ignored as the program starts stays ignored.
+TEST_F(WholeFiles, SigkillLeavesNothingAndIgnoredSignalsStayIgnored) {
+  const std::string wav = (folder_ / "long.wav").string();
+  pid_t child = Start({"--headless", "--rate", "8000", "--wav", wav, "--keys", TenHours()});
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WaitForWriting(child, 1 << 20));
+  ::kill(child, SIGKILL);
+  int raw = 0;
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(raw));
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{});
+
+  child = Start({"--headless", "--rate", "8000", "--wav", wav, "--keys", TenHours()}, {SIGUSR1, SIGPIPE});
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WaitForWriting(child, 1 << 20));
+  ::kill(child, SIGUSR1);
+  ::kill(child, SIGPIPE);
+  EXPECT_TRUE(WaitForWriting(child, 4 << 20)) << "ended by an ignored signal";
+  ::kill(child, SIGTERM);
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{"long.wav"});
+}
+
+// Waiting to open a FIFO that has no reader, SIGTERM stops the program as it
+// stops a run.
+TEST_F(WholeFiles, SigtermWhileWaitingForAFifosReaderGivesItsStatus) {
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = Start({"--headless", "--keys", "3", "--wav", fifo});
+  ASSERT_GT(child, 0);
+  // Blocked in open: its wait channel says so once it is there.
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/wchan");
+    std::string where;
+    stat >> where;
+    if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos) break;
+    ::usleep(10'000);
+  }
+  ::kill(child, SIGTERM);
+  int raw = 0;
+  ASSERT_EQ(::waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(folder_ / "stderr"), "harmonimeter: stopped by SIGTERM\n");
 }
 
 TEST_F(WholeFiles, OnStandardOutputTheWavIsAStreamOfUnknownLength) {
@@ -171,12 +232,42 @@ TEST_F(WholeFiles, OnStandardOutputTheWavIsAStreamOfUnknownLength) {
 }
 
 TEST_F(WholeFiles, AFailedWriteToStandardOutputGivesStatus1) {
-  for (const char* arguments : {"--help", "--version", "play --help", "play --entries --wav e.wav c"}) {
+  for (const char* arguments : {"--help", "--version", "play --help", "play --entries --wav e.wav c",
+                                "play --wav - c", "--headless --keys 3 --wav -"}) {
     SCOPED_TRACE(arguments);
     const Result result = Run(arguments, "", "/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "harmonimeter: cannot write to standard output: No space left on device\n");
   }
+}
+
+// Started with standard output or error closed, the program writes its lines
+// nowhere, never into the WAV file that would take the descriptor's number.
+TEST_F(WholeFiles, AClosedStandardOutputOrErrorTakesNoOutputFile) {
+  ASSERT_EQ(Run("play --wav in.wav 'l4 a'").status, 0);
+  struct Case {
+    const char* name;
+    std::string command;  // after the binary
+    int status;
+  };
+  const Case cases[] = {
+      {"--print with standard output closed", "listen --headless --input-wav in.wav --print --wav out.wav >&- 2>err", 1},
+      {"an error report with standard error closed", "--headless --keys 1,text=1E39,enter --wav out.wav 2>&- >/dev/null", 1},
+      {"both closed", "listen --headless --input-wav in.wav --print --wav out.wav >&- 2>&-", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "cd '" + folder_.string() + "' && '" HM_BINARY "' " + c.command + " </dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+    const std::string bytes = ReadFile(folder_ / "out.wav");
+    const auto layout = wav_test::ParseWavLayout(bytes);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->dataOffset + layout->dataSize, bytes.size()) << "nothing but the samples in the file";
+    EXPECT_EQ(layout->riffSize, bytes.size() - 8);
+    fs::remove(folder_ / "out.wav");
+  }
+  EXPECT_EQ(ReadFile(folder_ / "err"), "harmonimeter: cannot write to standard output: Bad file descriptor\n");
 }
 
 }  // namespace

@@ -12,13 +12,14 @@ HM_BUILD_PACKAGES=(
   libfftw3-dev libeigen3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
-# virtual X server and tools to drive and read it, sox for the WAV files, the
+# virtual X server and tools to drive and read it, sox and Python 3 (its own
+# wave module) for the WAV files, the
 # Debian packaging tools and validators, a synthesiser and its sound font for
 # the listener's recordings, and the page's build (emscripten, whose optimizer
 # needs Debian's acorn) and browser (chromium).
 HM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils sox
+  xvfb xdotool x11-utils sox python3
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
   fluidsynth fluid-soundfont-gm
   emscripten node-acorn chromium

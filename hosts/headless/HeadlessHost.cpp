@@ -18,12 +18,20 @@ constexpr int kExitSignalBase = 128;  // the shell's status for a process a sign
 VirtualClockOptions TimeOptions(const HeadlessSettings& settings) {
   VirtualClockOptions options;
   options.sound = settings.sound;
-  if (settings.wav) options.sink = std::make_unique<SoundFileWriter>(*settings.wav, settings.sound.sampleRate);
+  try {
+    if (settings.wav) options.sink = std::make_unique<SoundFileWriter>(*settings.wav, settings.sound.sampleRate);
+  } catch (const std::runtime_error&) {
+    if (const int signal = StopSignals::Flag(); signal != 0) throw StoppedBeforeRun(signal);
+    throw;
+  }
   options.stopRequest = &StopSignals::Flag();
   return options;
 }
 
 }  // namespace
+
+StoppedBeforeRun::StoppedBeforeRun(int signal)
+    : std::runtime_error("stopped by " + StopSignals::Name(signal)), status_(kExitSignalBase + signal) {}
 
 HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
     : settings_(std::move(settings)),
@@ -58,7 +66,7 @@ int HeadlessHost::Execute(const std::function<int()>& program) {
     outputFailed_ = true;
   }
   if (const int signal = StopSignals::Flag(); signal != 0) {
-    std::string line = ProgramMessage(std::string("stopped by ") + StopSignals::Name(signal));
+    std::string line = ProgramMessage("stopped by " + StopSignals::Name(signal));
     if (settings_.wav && wavWritten) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%.3f", Time().WavSeconds());

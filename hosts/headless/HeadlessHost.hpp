@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,23 @@ struct HeadlessSettings {
 // Status of a headless run whose input file could not be read to its end.
 inline constexpr int kExitInputFault = 2;
 
+// A stop signal came before the run could start (while the WAV waited for a
+// FIFO's reader): what() is "stopped by SIGTERM", Status() 128 + its number.
+class StoppedBeforeRun : public std::runtime_error {
+ public:
+  explicit StoppedBeforeRun(int signal);
+  int Status() const { return status_; }
+
+ private:
+  int status_;
+};
+
 class HeadlessHost final : public Host {
  public:
   // console may be given (tests); otherwise the terminal is used. Throws
   // std::runtime_error when the WAV file cannot be created, OutsideFileError
-  // (a std::runtime_error too) when the input file cannot be read.
+  // (a std::runtime_error too) when the input file cannot be read, and
+  // StoppedBeforeRun when a stop signal interrupted that.
   explicit HeadlessHost(HeadlessSettings settings, Console* console = nullptr);
   ~HeadlessHost() override;
 

@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A file the program writes whole or not at all. A new or existing regular file
-// is written as a temporary beside it (".NAME.PID-N.part", in the same folder)
-// and renamed onto its name only when complete, so that no one ever sees it
-// half-written; a failed or abandoned one is removed. A temporary that replaces
+// is written as a temporary in its folder and given its name only when
+// complete, so that no one ever sees it half-written; a failed or abandoned one
+// is removed. The temporary has no name at all where the file system allows it
+// (Linux's O_TMPFILE), so that not even SIGKILL or a power cut leaves it
+// behind: linked in under the final name, or, for a file being replaced, under
+// a temporary name renamed over the old one. Elsewhere it is named
+// ".NAME.PID-N.part" (NAME cut short where needed, so that it fits wherever the
+// final name does) and locked while it is written; a later run into the same
+// folder removes those whose lock it can take. An existing file that the
+// effective user could not open to write is refused, as cp refuses it. A
+// temporary that replaces
 // an existing file is synced to the disk before the rename, so that a power
 // cut can never leave an empty file where the old contents were; a new file is
 // not synced (a power cut can at worst lose the new file, and a long WAV is
@@ -32,7 +40,10 @@ class OutputFile {
   // Creates the temporary, or opens the device or FIFO (a FIFO waits here for
   // its reader, as any writer to it does). Throws std::runtime_error
   // "cannot create PATH: REASON" with the system's reason.
-  explicit OutputFile(std::string path);
+  // How a regular file's temporary is made: Unnamed where the file system
+  // allows it (a named one where it does not); Named for tests of the latter.
+  enum class Temporary { Unnamed, Named };
+  explicit OutputFile(std::string path, Temporary temporary = Temporary::Unnamed);
   // Discards what was not committed.
   ~OutputFile();
 
@@ -58,7 +69,8 @@ class OutputFile {
   bool Failed() const { return !reason_.empty(); }
   // The system's reason for the first failure ("No space left on device").
   const std::string& Reason() const { return reason_; }
-  // "cannot write PATH: REASON"; empty while nothing failed.
+  // "cannot write PATH: REASON" ("cannot write to standard output: REASON");
+  // empty while nothing failed.
   std::string Failure() const;
 
   // Completes the file: the temporary is synced (when it replaces a file),
@@ -69,12 +81,15 @@ class OutputFile {
   void Discard();
 
  private:
-  void OpenTemporary();
+  void OpenUnnamed(mode_t mode);
+  void OpenNamed(mode_t mode);
+  std::string TemporaryName(int attempt) const;
+  void LinkUnnamed();
   void Close();
 
   std::string path_;       // as given, for messages
   std::string target_;     // what the temporary replaces (a link's file)
-  std::string temporary_;  // Kind::Replacing
+  std::string temporary_;  // Kind::Replacing: the temporary's name (none while unnamed)
   Kind kind_ = Kind::Replacing;
   bool replacesFile_ = false;  // a regular file is at the path already
   int descriptor_ = -1;

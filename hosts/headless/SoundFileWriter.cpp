@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/SoundFileWriter.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace hm {
@@ -15,23 +15,6 @@ namespace {
 // base delivers a tick's worth (about 41 samples at 48 kHz) at a time.
 constexpr std::size_t kBatchSamples = 16384;
 
-// libsndfile writes through the OutputFile, so that a failure keeps the
-// system's own reason and the bytes go to the temporary.
-OutputFile& Output(void* user) { return *static_cast<OutputFile*>(user); }
-
-sf_count_t OutputLength(void* user) {
-  struct stat status{};
-  return ::fstat(Output(user).Descriptor(), &status) == 0 ? status.st_size : 0;
-}
-sf_count_t OutputSeek(sf_count_t offset, int whence, void* user) { return Output(user).Seek(offset, whence); }
-sf_count_t OutputRead(void*, sf_count_t, void*) { return 0; }  // never asked for in write mode
-sf_count_t OutputWrite(const void* bytes, sf_count_t count, void* user) {
-  return Output(user).Write(bytes, static_cast<std::size_t>(count)) ? count : 0;
-}
-sf_count_t OutputTell(void* user) { return Output(user).Seek(0, SEEK_CUR); }
-
-SF_VIRTUAL_IO kOutputIo = {OutputLength, OutputSeek, OutputRead, OutputWrite, OutputTell};
-
 void Put16(std::uint8_t* at, std::uint16_t value) {
   at[0] = static_cast<std::uint8_t>(value);
   at[1] = static_cast<std::uint8_t>(value >> 8);
@@ -40,54 +23,74 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
   Put16(at, static_cast<std::uint16_t>(value));
   Put16(at + 2, static_cast<std::uint16_t>(value >> 16));
 }
+void Put64(std::uint8_t* at, std::uint64_t value) {
+  Put32(at, static_cast<std::uint32_t>(value));
+  Put32(at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+void Tag(std::uint8_t* at, const char* text) {
+  for (std::size_t i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(text[i]);
+}
+
+constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
+constexpr std::uint32_t kDs64Size = 28;  // RIFF, data and sample counts (8 bytes each), an empty table
+constexpr std::size_t kFileHeaderBytes = 12 + (8 + kDs64Size) + (8 + 16) + 8;
+constexpr std::size_t kStreamHeaderBytes = 12 + (8 + 16) + 8;
+
+// The 16-byte format chunk of 16-bit mono PCM (format 1, which every reader takes).
+void PutFormat(std::uint8_t* at, std::uint32_t sampleRate) {
+  Tag(at, "fmt ");
+  Put32(at + 4, 16);
+  Put16(at + 8, 1);                // PCM
+  Put16(at + 10, 1);               // mono
+  Put32(at + 12, sampleRate);
+  Put32(at + 16, sampleRate * 2);  // bytes a second
+  Put16(at + 20, 2);               // bytes a frame
+  Put16(at + 22, 16);              // bits a sample
+}
 
 }  // namespace
 
-SoundFileWriter::SoundFileWriter(const std::string& path, std::uint32_t sampleRate) : output_(path) {
+SoundFileWriter::SoundFileWriter(const std::string& path, std::uint32_t sampleRate)
+    : output_(path), sampleRate_(sampleRate) {
   pending_.reserve(kBatchSamples);
-  if (output_.GetKind() == OutputFile::Kind::Replacing) OpenSoundFile(sampleRate);
-  else WriteStreamHeader(sampleRate);
-  if (output_.Failed()) {
-    const std::string reason = output_.Reason();
-    output_.Discard();
-    throw std::runtime_error("cannot create " + path + ": " + reason);
-  }
+  // A header that cannot be written is a write failure like any other, told
+  // when the file is finished.
+  seekable_ = output_.GetKind() == OutputFile::Kind::Replacing;
+  if (seekable_) WriteFileHeader(0);
+  else WriteStreamHeader();
 }
 
 SoundFileWriter::~SoundFileWriter() { Finish(); }
 
-void SoundFileWriter::OpenSoundFile(std::uint32_t sampleRate) {
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(sampleRate);
-  info.channels = 1;
-  info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
-  sound_ = sf_open_virtual(&kOutputIo, SFM_WRITE, &info, &output_);
-  if (!sound_) {
-    output_.Fail(sf_strerror(nullptr));
-    return;
+void SoundFileWriter::WriteFileHeader(std::uint64_t dataBytes) {
+  std::array<std::uint8_t, kFileHeaderBytes> h{};
+  const std::uint64_t riffBytes = kFileHeaderBytes - 8 + dataBytes;
+  const bool rf64 = riffBytes > std::numeric_limits<std::uint32_t>::max();
+  Tag(&h[0], rf64 ? "RF64" : "RIFF");
+  Put32(&h[4], rf64 ? kUnknownSize : static_cast<std::uint32_t>(riffBytes));
+  Tag(&h[8], "WAVE");
+  // The room for a ds64 chunk is a JUNK chunk (which readers skip) while the
+  // file stays under 4 GiB, and becomes the ds64 chunk when it does not.
+  Tag(&h[12], rf64 ? "ds64" : "JUNK");
+  Put32(&h[16], kDs64Size);
+  if (rf64) {
+    Put64(&h[20], riffBytes);
+    Put64(&h[28], dataBytes);
+    Put64(&h[36], dataBytes / 2);  // samples
   }
-  // Decided as the file is closed: under 4 GiB it becomes a plain WAV.
-  sf_command(sound_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  PutFormat(&h[48], sampleRate_);
+  Tag(&h[72], "data");
+  Put32(&h[76], rf64 ? kUnknownSize : static_cast<std::uint32_t>(dataBytes));
+  output_.Write(h.data(), h.size());
 }
 
-void SoundFileWriter::WriteStreamHeader(std::uint32_t sampleRate) {
-  constexpr std::uint32_t kUnknownSize = 0xFFFFFFFF;
-  std::array<std::uint8_t, 44> h{};
-  auto tag = [&h](std::size_t at, const char* text) {
-    for (std::size_t i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(text[i]);
-  };
-  tag(0, "RIFF");
+void SoundFileWriter::WriteStreamHeader() {
+  std::array<std::uint8_t, kStreamHeaderBytes> h{};
+  Tag(&h[0], "RIFF");
   Put32(&h[4], kUnknownSize);
-  tag(8, "WAVE");
-  tag(12, "fmt ");
-  Put32(&h[16], 16);              // format chunk size
-  Put16(&h[20], 1);               // PCM
-  Put16(&h[22], 1);               // mono
-  Put32(&h[24], sampleRate);
-  Put32(&h[28], sampleRate * 2);  // bytes a second
-  Put16(&h[32], 2);               // bytes a frame
-  Put16(&h[34], 16);              // bits a sample
-  tag(36, "data");
+  Tag(&h[8], "WAVE");
+  PutFormat(&h[12], sampleRate_);
+  Tag(&h[36], "data");
   Put32(&h[40], kUnknownSize);
   output_.Write(h.data(), h.size());
 }
@@ -114,11 +117,6 @@ void SoundFileWriter::WritePending() {
 
 void SoundFileWriter::WriteOut(const std::int16_t* samples, std::size_t count) {
   if (count == 0 || output_.Failed()) return;
-  if (sound_) {
-    const auto n = static_cast<sf_count_t>(count);
-    if (sf_write_short(sound_, samples, n) != n) output_.Fail(sf_strerror(sound_));
-    return;
-  }
   std::array<std::uint8_t, 2 * kBatchSamples> bytes;
   while (count > 0) {
     const std::size_t n = std::min(count, kBatchSamples);
@@ -129,16 +127,17 @@ void SoundFileWriter::WriteOut(const std::int16_t* samples, std::size_t count) {
   }
 }
 
+void SoundFileWriter::SkipSilenceForTest(std::uint64_t count) {
+  WritePending();
+  if (!seekable_ || output_.Failed()) return;
+  if (output_.Seek(static_cast<off_t>(2 * count), SEEK_CUR) >= 0) samples_ += count;
+}
+
 bool SoundFileWriter::Finish() {
   if (finished_) return result_;
   finished_ = true;
   WritePending();
-  if (sound_) {
-    // Writes the header with the true sizes (RF64 or WAV) over the first one.
-    const int code = sf_close(sound_);
-    sound_ = nullptr;
-    if (code != SF_ERR_NO_ERROR) output_.Fail(sf_error_number(code));
-  }
+  if (seekable_ && !output_.Failed() && output_.Seek(0, SEEK_SET) == 0) WriteFileHeader(2 * samples_);
   result_ = output_.Commit();
   return result_;
 }
