@@ -20,8 +20,25 @@ done
 completion_library=/usr/share/bash-completion/bash_completion
 [ -f "$completion_library" ] || { echo "FAIL: bash-completion is missing"; exit 1; }
 
-report="$(desktop-file-validate "$out/$app_id.desktop" 2>&1)" || fail "desktop-file-validate: $report"
-[ -z "$report" ] || fail "desktop-file-validate says: $report"
+for entry in "$app_id" "$app_id.Listen"; do
+  report="$(desktop-file-validate "$out/$entry.desktop" 2>&1)" || fail "desktop-file-validate $entry: $report"
+  [ -z "$report" ] || fail "desktop-file-validate says of $entry: $report"
+done
+# What each entry and action starts: the tuner, the listener, equal temperament.
+desktop_exec() {  # desktop_exec FILE GROUP: the group's Exec line
+  sed -n "/^\[$2\]\$/,/^\[/s/^Exec=//p" "$1"
+}
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Entry')" = harmonimeter ] || fail "the main entry does not run harmonimeter"
+[ "$(desktop_exec "$out/$app_id.Listen.desktop" 'Desktop Entry')" = "harmonimeter listen" ] ||
+  fail "the listening entry does not run harmonimeter listen"
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Action listen')" = "harmonimeter listen" ] ||
+  fail "the main entry has no listening action"
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Action equal')" = "harmonimeter --pitch equal" ] ||
+  fail "the main entry has no equal-temperament action"
+for entry in "$app_id" "$app_id.Listen"; do
+  grep -qx "<launchable type=\"desktop-id\">$entry.desktop</launchable>" <(sed 's/^ *//' "$out/$app_id.metainfo.xml") ||
+    fail "the metainfo does not launch $entry.desktop"
+done
 report="$(appstreamcli validate --no-net "$out/$app_id.metainfo.xml" 2>&1)" || fail "appstreamcli validate: $report"
 
 warnings="$(MANWIDTH=80 man --warnings -l "$out/harmonimeter.1" 2>&1 >/dev/null)"
