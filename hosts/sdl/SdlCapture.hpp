@@ -92,6 +92,9 @@ class SdlCaptureHook {
 
   // The program's sound input; null when none was asked for or it failed.
   SoundInput* Input() { return capture_.get(); }
+  // False when the devices are only to be listed, or the capture device
+  // asked for could not be opened.
+  bool LetsTheProgramRun() const;
   // Called by Execute before the program runs: the exit status to end with
   // instead, after its message (no capture device: 1; the list: 0, or 1 when
   // there are no devices), or none when the program is to run.
