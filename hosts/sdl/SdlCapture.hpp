@@ -79,7 +79,9 @@ class SdlCapture final : public SoundInput {
 };
 
 // The names of SDL's capture devices, for --list-inputs (the current audio
-// driver's; it may offer only a default device, whose name SDL gives).
+// driver's; it may offer only a default device, whose name SDL gives). Under
+// PulseAudio they include each output's monitor (SdlAudioStart.hpp), which
+// Open takes by the same name.
 // Throws SdlCaptureError when the audio cannot be started at all.
 std::vector<std::string> SdlCaptureDeviceNames();
 
