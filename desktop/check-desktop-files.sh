@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop files as the build made them: the desktop entry and the metainfo
-# pass their validators, the manual page renders without warnings and names
-# every option the program takes, bash completion offers every option, the
+# pass their validators, the manual page renders without warnings, each
+# subcommand's --help, its section and synopsis in the manual page and bash
+# completion name every option it takes and completion offers none it refuses, the
 # icons have their sizes with a transparent background, the screenshot the
 # metainfo names is in the repository at its stated size, and --version names
 # the licence.
@@ -20,35 +21,118 @@ done
 completion_library=/usr/share/bash-completion/bash_completion
 [ -f "$completion_library" ] || { echo "FAIL: bash-completion is missing"; exit 1; }
 
-report="$(desktop-file-validate "$out/$app_id.desktop" 2>&1)" || fail "desktop-file-validate: $report"
-[ -z "$report" ] || fail "desktop-file-validate says: $report"
+for entry in "$app_id" "$app_id.Listen"; do
+  report="$(desktop-file-validate "$out/$entry.desktop" 2>&1)" || fail "desktop-file-validate $entry: $report"
+  [ -z "$report" ] || fail "desktop-file-validate says of $entry: $report"
+done
+# What each entry and action starts: the tuner, the listener, equal temperament.
+desktop_exec() {  # desktop_exec FILE GROUP: the group's Exec line
+  sed -n "/^\[$2\]\$/,/^\[/s/^Exec=//p" "$1"
+}
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Entry')" = harmonimeter ] || fail "the main entry does not run harmonimeter"
+[ "$(desktop_exec "$out/$app_id.Listen.desktop" 'Desktop Entry')" = "harmonimeter listen" ] ||
+  fail "the listening entry does not run harmonimeter listen"
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Action listen')" = "harmonimeter listen" ] ||
+  fail "the main entry has no listening action"
+[ "$(desktop_exec "$out/$app_id.desktop" 'Desktop Action equal')" = "harmonimeter --pitch equal" ] ||
+  fail "the main entry has no equal-temperament action"
+for entry in "$app_id" "$app_id.Listen"; do
+  grep -qx "<launchable type=\"desktop-id\">$entry.desktop</launchable>" <(sed 's/^ *//' "$out/$app_id.metainfo.xml") ||
+    fail "the metainfo does not launch $entry.desktop"
+done
 report="$(appstreamcli validate --no-net "$out/$app_id.metainfo.xml" 2>&1)" || fail "appstreamcli validate: $report"
 
 warnings="$(MANWIDTH=80 man --warnings -l "$out/harmonimeter.1" 2>&1 >/dev/null)"
 [ -z "$warnings" ] || fail "man reports: $warnings"
 
-# Every long option of the program and of its subcommands, as --help lists them.
-options_of() { "$binary" "$@" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
-manual="$(sed 's/\\-/-/g' "$out/harmonimeter.1")"
-for subcommand in "" draw play tones listen; do
-  for option in $(options_of $subcommand); do
-    grep -q -- "$option" <<<"$manual" || fail "the manual page does not name ${subcommand:-harmonimeter} $option"
-  done
-done
-
-# What the completion offers after "harmonimeter [SUBCOMMAND] --".
+# Options, per subcommand ("" is the tuner itself): what the program really
+# accepts, what its --help lists, what its section of the manual page and its
+# synopsis name, and what bash completion offers after "harmonimeter SUB --".
+subcommands=("" draw play tones listen)
+name_of() { echo "${1:-harmonimeter}"; }
+# The options --help lists in its options block (the first long name of each
+# entry), not those its text merely mentions.
+help_lists() { "$binary" "$@" --help | sed -n 's/^  \(-[a-zA-Z],\)\{0,1\}\(--[a-z][a-z0-9-]*\).*/\2/p' | sort -u; }
+# What completion offers after "harmonimeter [SUBCOMMAND] --".
 offered() {
   bash -c 'source "$1"; source "$2"; shift 2
            COMP_WORDS=(harmonimeter "$@" --); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
            COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
            _harmonimeter harmonimeter -- "${COMP_WORDS[COMP_CWORD - 1]}"; printf "%s\n" "${COMPREPLY[@]}"' \
-    _ "$completion_library" "$source_dir/harmonimeter.bash" "$@"
+    _ "$completion_library" "$source_dir/harmonimeter.bash" "$@" | sort -u
 }
-for subcommand in "" draw play tones listen; do
-  offer="$(offered $subcommand)"
-  for option in $(options_of $subcommand); do
-    grep -qx -- "$option" <<<"$offer" || fail "completion after '${subcommand:-harmonimeter} --' lacks $option"
+manual="$(sed 's/\\-/-/g' "$out/harmonimeter.1")"
+# A subcommand's section of the manual page: the tuner's is OPTIONS, a
+# subcommand's its .SS under SUBCOMMANDS, up to the next heading.
+man_section() {
+  if [ -z "$1" ]; then
+    awk '/^\.SH/ { on = ($0 ~ /^\.SH OPTIONS/) } on' <<<"$manual"
+  else
+    awk -v sub_="$1" '/^\.S[SH]/ { on = ($0 ~ ("^\\.SS \"" sub_ " ")) } on' <<<"$manual"
+  fi
+}
+# Its synopsis: the .SY blocks whose first word after the program is the
+# subcommand (for the tuner: the first block).
+man_synopsis() {
+  awk -v sub_="$1" '/^\.SY/ { n++; getline; on = (sub_ == "" ? n == 1 : $0 == ".B " sub_) }
+                    /^\.YS/ { on = 0 } on' <<<"$manual"
+}
+names() { grep -qE -- "(^|[^a-z0-9-])$2([^a-z0-9-]|\$)" <<<"$1"; }
+# Every option named anywhere: in any --help, in the manual page or in the completion.
+candidates="$( { for sub in "${subcommands[@]}"; do help_lists $sub; offered $sub; done
+                grep -o -- '--[a-z][a-z0-9-]*' <<<"$manual"; } | sort -u)"
+# Whether SUBCOMMAND takes OPTION: the program is given it, and an option no
+# one takes after it so that nothing runs; CLI11 then names every argument it
+# did not expect. draw and play are given a statement and a macro first.
+declare -A lead_in=([draw]=cls [play]=c)
+accepts() {
+  local errors
+  errors="$(timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+              "$binary" $1 ${lead_in[${1:-tuner}]:-} "$2" --option-no-one-takes </dev/null 2>&1 >/dev/null)"
+  ! grep -q 'not expected:' <<<"$errors" || ! names "$(sed -n 's/.*not expected://p' <<<"$errors")" "$2"
+}
+# Awaiting the shared-options change: play, tones and listen take the tuner's
+# options after them too, but their --help lists only their own (tones --help
+# lacks --pitch, --a4 and --tuning). Until their --help lists every option they
+# take, an option they take that their --help does not list is reported here,
+# not failed; every other check holds for them as for the rest.
+awaiting_help=(play tones listen)
+for sub in "${subcommands[@]}"; do
+  name="$(name_of "$sub")"
+  listed="$(help_lists $sub)"
+  offer="$(offered $sub)"
+  section="$(man_section "$sub")"
+  synopsis="$(man_synopsis "$sub")"
+  taken=""
+  unlisted=""
+  for option in $candidates; do
+    if accepts "$sub" "$option"; then
+      taken+="$option"$'\n'
+    elif grep -qx -- "$option" <<<"$offer"; then
+      fail "completion offers '$name $option', which $name refuses"
+    fi
   done
+  for option in $listed; do
+    grep -qx -- "$option" <<<"$taken" || fail "$name --help lists $option, which $name refuses"
+  done
+  for option in $(sort -u <<<"$taken"); do
+    if ! grep -qx -- "$option" <<<"$listed"; then
+      if [[ " ${awaiting_help[*]} " == *" ${sub:-none} "* ]]; then
+        unlisted+=" $option"
+        continue
+      fi
+      fail "$name takes $option, but its --help does not list it"
+    fi
+    names "$section" "$option" || fail "the manual page's section of $name does not name $option"
+    [ "$option" = --help ] || [ "$option" = --version ] || names "$synopsis" "$option" ||
+      fail "the manual page's synopsis of $name does not name $option"
+    grep -qx -- "$option" <<<"$offer" || fail "completion after '$name --' lacks $option"
+  done
+  [ -z "$unlisted" ] || echo "awaiting the shared-options change: $name takes, unlisted by its --help:$unlisted"
+done
+for sub in "${subcommands[@]:1}"; do
+  grep -q "^\.B $sub\$" <<<"$(awk '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/' <<<"$manual")" ||
+    fail "the manual page's synopsis lacks $sub"
 done
 grep -qx draw <<<"$(bash -c 'source "$1"; source "$2"; COMP_WORDS=(harmonimeter d); COMP_CWORD=1
   COMP_LINE="harmonimeter d"; COMP_POINT=14; _harmonimeter harmonimeter d harmonimeter; printf "%s\n" "${COMPREPLY[@]}"' \

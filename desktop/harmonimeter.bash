@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# bash completion for harmonimeter: the options of the tuner and of its draw
-# and play subcommands, and files or folders for the options that take them.
+# bash completion for harmonimeter: the options of the tuner and of each of
+# its subcommands (draw, play, tones, listen), the values of the options that
+# take a few, and files or folders for the options that take them.
 
 _harmonimeter() {
   local cur prev words cword
@@ -37,10 +38,11 @@ _harmonimeter() {
 
   local options
   case "$subcommand" in
-    draw) options="--png --window --scaling --window-size --fullscreen --help" ;;
+    # draw takes only its own options (the window options go before "draw").
+    draw) options="--png --window --help" ;;
     play) options="--wav --rate --volume --entries --pitch --a4 --settings --no-settings --help" ;;
     tones) options="--pitch --a4 --tuning --settings --no-settings --help" ;;
-    listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --pitch --a4 --tuning --settings --no-settings --help" ;;
+    listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --pitch --a4 --tuning --hold --settings --no-settings --help" ;;
     *) options="--headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --contact-file --pitch --a4 --tuning --hold --settings --no-settings --help --version" ;;
   esac
   if [[ "$cur" == -* ]]; then

@@ -28,6 +28,7 @@ set(HM_LAYER_RANKS
 # Third-party headers and the only folder that may include each.
 set(HM_THIRD_PARTY
   "SDL" hosts/sdl
+  "alsa/" hosts/sdl
   "png.h" hosts/headless
   "sndfile" hosts/headless
   "fftw3" pitch/fftw

@@ -8,18 +8,19 @@
 # (Eigen is the page's FFT; natively it is built beside FFTW for their comparison.)
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
+  libsdl2-dev libasound2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
   libfftw3-dev libeigen3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
 # virtual X server and tools to drive and read it, sox and Python 3 (its own
-# wave module) for the WAV files, the
+# wave module) for the WAV files, a sound server of the test's own (the capture
+# devices and their monitors), the
 # Debian packaging tools and validators, a synthesiser and its sound font for
 # the listener's recordings, and the page's build (emscripten, whose optimizer
 # needs Debian's acorn) and browser (chromium).
 HM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils sox python3
+  xvfb xdotool x11-utils sox python3 pulseaudio
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
   fluidsynth fluid-soundfont-gm
   emscripten node-acorn chromium

@@ -3,7 +3,7 @@
 # The Debian package, installed: builds it (tools/package.sh), checks it with
 # lintian (no errors), installs it with apt-get, runs the installed program
 # (--version, a headless session into a WAV file, tones), renders the installed manual
-# page without warnings, validates the installed desktop entry and metainfo,
+# page without warnings, validates the installed desktop entries and metainfo,
 # and purges the package again, also when a check fails. Needs root; replaces
 # an installed harmonimeter package. Set HM_BUILD_DIR as for tools/package.sh.
 set -euo pipefail
@@ -70,6 +70,12 @@ tones_are_listed() {
   text="$(/usr/bin/harmonimeter tones --no-settings)"
   grep -q '^# ' <<<"$text" && grep -qx '4 D3 293.665 297.033 +19.74' <<<"$text"
 }
+description_tells_both_halves() {
+  local text
+  text="$(dpkg-query -W -f='${Description}' harmonimeter)"
+  grep -q 'reference-tone tuner' <<<"$text" && grep -q 'listening tuner' <<<"$text" &&
+    grep -q 'held until the next key\. The choices' <<<"$text"
+}
 man_page_renders_cleanly() {
   local warnings
   warnings="$(MANWIDTH=80 man --warnings -l /usr/share/man/man1/harmonimeter.1.gz 2>&1 >/dev/null)"
@@ -86,13 +92,17 @@ check "/usr/bin/harmonimeter --version names the version and the licence" versio
 check "a headless session writes the high E as a WAV file of at least a second" headless_session_sounds
 check "/usr/bin/harmonimeter tones lists the reference tones" tones_are_listed
 check "the installed program loads its SDL module" sdl_module_loads
+check "the package's description tells of both halves, whole" description_tells_both_halves
 check "the installed manual page renders without warnings" man_page_renders_cleanly
 check "desktop-file-validate accepts the installed desktop entry" \
   desktop-file-validate "/usr/share/applications/$app_id.desktop"
+check "desktop-file-validate accepts the installed listening tuner's desktop entry" \
+  desktop-file-validate "/usr/share/applications/$app_id.Listen.desktop"
 check "appstreamcli validate --no-net accepts the installed metainfo" \
   appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
 check "the icons are installed in the hicolor theme" icons_installed
 check "bash completion is installed" test -f /usr/share/bash-completion/completions/harmonimeter
+check "the README the About screen points to is installed" test -f /usr/share/doc/harmonimeter/README.md
 
 echo "--- apt-get purge harmonimeter"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q harmonimeter >/dev/null

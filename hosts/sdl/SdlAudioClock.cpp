@@ -10,6 +10,7 @@
 
 #include "common/RunTimeError.hpp"
 #include "common/ProgramMessage.hpp"
+#include "hosts/sdl/SdlAudioStart.hpp"
 
 namespace hm {
 namespace {
@@ -50,7 +51,7 @@ std::unique_ptr<SdlAudioClock> OpenSdlAudio(const AudioOptions& options) {
 SdlAudioClock::SdlAudioClock(const AudioOptions& options) : options_(options) {}
 
 void SdlAudioClock::OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Warn(SDL_GetError());
+  if (!StartSdlAudio()) return Warn(SDL_GetError());
   audioSubsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(options_.sound.sampleRate);

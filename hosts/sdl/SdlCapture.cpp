@@ -6,6 +6,7 @@
 #include "common/ProgramMessage.hpp"
 #include "common/RunTimeError.hpp"
 #include "common/StandardOutput.hpp"
+#include "hosts/sdl/SdlAudioStart.hpp"
 
 namespace hm {
 namespace {
@@ -15,20 +16,13 @@ void CaptureCallback(void* userdata, Uint8* stream, int length) {
                                               static_cast<std::size_t>(length) / sizeof(float));
 }
 
-// The audio subsystem, started the way the SDL host starts it: SDL keeps the
-// terminal's signals (Ctrl-C ends the process as usual).
-bool StartAudio() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
 }  // namespace
 
 SdlCapture::SdlCapture() : ring_(kRate) {}
 
 std::unique_ptr<SdlCapture> SdlCapture::Open(const std::optional<std::string>& name) {
   std::unique_ptr<SdlCapture> capture(new SdlCapture());
-  if (!StartAudio()) throw SdlCaptureError(SDL_GetError());
+  if (!StartSdlAudio()) throw SdlCaptureError(SDL_GetError());
   capture->audioSubsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kRate);
@@ -124,7 +118,7 @@ std::uint64_t SdlCapture::Dropped() {
 }
 
 std::vector<std::string> SdlCaptureDeviceNames() {
-  if (!StartAudio()) throw SdlCaptureError(SDL_GetError());
+  if (!StartSdlAudio()) throw SdlCaptureError(SDL_GetError());
   std::vector<std::string> names;
   const int count = SDL_GetNumAudioDevices(1);
   for (int i = 0; i < count; ++i) {
@@ -146,6 +140,15 @@ SdlCaptureHook::SdlCaptureHook(const SdlCaptureRequest& request) : request_(requ
     failure_ += "); listen --list-inputs shows the devices, and listen --headless --input-wav FILE reads a "
                 "sound file instead";
   }
+}
+
+bool SdlCaptureHook::LetsTheProgramRun() const {
+  switch (request_.kind) {
+    case SdlCaptureRequest::Kind::None: return true;
+    case SdlCaptureRequest::Kind::Open: return capture_ != nullptr;
+    case SdlCaptureRequest::Kind::List: return false;
+  }
+  return false;
 }
 
 std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) const {

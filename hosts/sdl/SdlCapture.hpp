@@ -79,7 +79,9 @@ class SdlCapture final : public SoundInput {
 };
 
 // The names of SDL's capture devices, for --list-inputs (the current audio
-// driver's; it may offer only a default device, whose name SDL gives).
+// driver's; it may offer only a default device, whose name SDL gives). Under
+// PulseAudio they include each output's monitor (SdlAudioStart.hpp), which
+// Open takes by the same name.
 // Throws SdlCaptureError when the audio cannot be started at all.
 std::vector<std::string> SdlCaptureDeviceNames();
 
@@ -92,6 +94,9 @@ class SdlCaptureHook {
 
   // The program's sound input; null when none was asked for or it failed.
   SoundInput* Input() { return capture_.get(); }
+  // False when the devices are only to be listed, or the capture device
+  // asked for could not be opened.
+  bool LetsTheProgramRun() const;
   // Called by Execute before the program runs: the exit status to end with
   // instead, after its message (no capture device: 1; the list: 0, or 1 when
   // there are no devices), or none when the program is to run.

@@ -15,10 +15,13 @@ namespace {
 // Ctrl-C (or a kill) in the terminal ends the process as usual; SDL is not to
 // turn it into a quit event. SDL installs its handlers when its first subsystem
 // that needs events starts, and the audio does, so the hint comes first.
-std::unique_ptr<SdlAudioClock> OpenAudioKeepingSignals(const SdlHostSettings& settings) {
+// A program that will not run with sound (the capture devices listed, or the
+// capture device missing) opens no sound device: one line says what failed.
+std::unique_ptr<SdlAudioClock> OpenAudioKeepingSignals(const SdlHostSettings& settings,
+                                                       const SdlCaptureHook& capture) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   AudioOptions audio{settings.sound};
-  audio.silent = !settings.soundDevice;
+  audio.silent = !settings.soundDevice || !capture.LetsTheProgramRun();
   return OpenSdlAudio(audio);
 }
 
@@ -27,8 +30,8 @@ std::unique_ptr<SdlAudioClock> OpenAudioKeepingSignals(const SdlHostSettings& se
 SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       keyboard_(typeAhead_),
-      audio_(OpenAudioKeepingSignals(settings)),
       capture_(settings.capture),
+      audio_(OpenAudioKeepingSignals(settings, capture_)),
       screen_(*this) {
   wakeEvent_ = SDL_RegisterEvents(1);
 }

@@ -84,8 +84,8 @@ class SdlHost final : public Host {
   TerminalConsole console_;
   TypeAheadBuffer typeAhead_;
   TypeAheadKeyboard keyboard_;
+  SdlCaptureHook capture_;  // before the sound output, which it may make needless
   std::unique_ptr<SdlAudioClock> audio_;
-  SdlCaptureHook capture_;
   WindowScreen screen_;
   SdlWindow window_;  // main thread only
 
