@@ -209,10 +209,10 @@ describe('the page', () => {
     try {
       await startSound(page);
       await press(page, '2');
-      const before = await page.evaluate(() => window.harmonimeter.samples().length);
+      const before = await page.evaluate(() => window.harmonimeter.samples().length);  // the recorder starts
       await press(page, '1');  // back at the prompt once the note is over
-      // A little more sound, so the note's last step is rendered too.
-      await page.waitForFunction((count) => window.harmonimeter.samples().length > count, {}, before + 4 * kSampleRate);
+      // The sound then renders until its last step is out, and stops.
+      await page.waitForFunction(() => !window.harmonimeter.ticksWanted());
       const samples = Int16Array.from(await page.evaluate((from) => Array.from(window.harmonimeter.samples().subarray(from)), before));
       const note = measureNote(samples, kSampleRate);
       assert.ok(Math.abs(note.frequency - 1193180 / 1807) < 0.01, `the note sounds at ${note.frequency} Hz`);
