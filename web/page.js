@@ -123,7 +123,8 @@
   // The canvas covers the largest 4:3 area the stage holds, in device pixels.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
+    const room = stage.getBoundingClientRect();  // fractional: clientWidth/Height round up as well
+    const width = Math.floor(Math.min(room.width, room.height * 4 / 3));
     const height = width * 3 / 4;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
@@ -207,7 +208,7 @@
     if (api.fault !== null) return;
     api.fault = text;
     say(text, { fault: true });
-    soundButton.hidden = true;
+    soundButton.classList.add('spent');
     if (detail) console.error(detail);
   }
 
@@ -385,7 +386,7 @@
 
   function startSound() {
     soundStarted();
-    soundButton.hidden = true;
+    soundButton.classList.add('spent');  // its place kept, so nothing under a finger moves
     if (!window.AudioContext) {
       noSound('This browser gives the page no sound (it has no Web Audio): the tuner goes on silently.');
       return;
@@ -431,9 +432,11 @@
     if (event.isComposing) return;
     const target = event.target;
     if (target !== stage && target !== document.body && target !== document.documentElement) return;
-    wakeSound();
     const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                       (event.getModifierState('AltGraph') ? 4 : 0) | (event.shiftKey ? 8 : 0) | (event.metaKey ? 16 : 0);
+    // Any key of the user's starts (or resumes) the sound; Tab and the browser's shortcuts do not.
+    const browsers = event.key === 'Tab' || ((event.ctrlKey || event.altKey || event.metaKey) && !event.getModifierState('AltGraph'));
+    if (!browsers) wakeSound();
     if (sendKey(event.key, event.code, modifiers)) event.preventDefault();
   });
 
@@ -442,12 +445,19 @@
   window.addEventListener('pointerdown', () => wakeSound(), { capture: true });
 
   for (const button of document.querySelectorAll('#touch-keys button')) {
-    // A touch or click keeps the focus where it was (the picture); Tab, Enter and Space reach the button too.
-    button.addEventListener('pointerdown', (event) => event.preventDefault());
-    button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => {
+    // A touch or click presses at once and keeps the focus where it was (the
+    // picture); Enter and Space on the button (reached with Tab) press it too.
+    const pressThis = () => {
       wakeSound();
       sendKey(button.dataset.key, '', 0);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      pressThis();
+    });
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) pressThis();  // from the keyboard, not a pointer
     });
   }
   window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });

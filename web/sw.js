@@ -7,7 +7,7 @@
 'use strict';
 
 const kCachePrefix = 'harmonimeter-';
-const kCache = `${kCachePrefix}@HM_BUILD@`;
+const kCache = 'harmonimeter-@HM_BUILD@';  // the build's name
 const kFiles = [@HM_CACHED_FILES@];
 
 self.addEventListener('install', (event) => {
