@@ -61,11 +61,12 @@ cmake --build "$build" -j "$(hm_jobs)"
 site="$build/site"
 total=0
 compressed=0
-for file in index.html harmonimeter.css page.js harmonimeter.js harmonimeter.wasm; do
-  total=$((total + $(stat -c %s "$site/$file")))
-  compressed=$((compressed + $(gzip -9 -c "$site/$file" | wc -c)))
+for file in "$site"/*; do  # everything served
+  [ -f "$file" ] || continue
+  total=$((total + $(stat -c %s "$file")))
+  compressed=$((compressed + $(gzip -9 -c "$file" | wc -c)))
 done
-echo "the page: $site, $((total / 1024)) KiB ($((compressed / 1024)) KiB gzipped)"
+echo "the page: $site, $((total / 1024)) KiB ($((compressed / 1024)) KiB gzipped), all it serves"
 
 if [ "$buildOnly" = false ]; then
   port="${HM_WEB_PORT:-8000}"

@@ -11,7 +11,8 @@ hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app)
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)
 set(HM_EXPORTS _hm_configure _hm_sample_rate _hm_run _hm_key_down _hm_render _hm_rendered_int16 _hm_close
-  _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _malloc _free)
+  _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _malloc _free
+  _hm_sound_idle _hm_screen_text)
 list(JOIN HM_EXPORTS "," HM_EXPORT_LIST)
 target_link_options(harmonimeter PRIVATE
   -fexceptions
@@ -23,6 +24,4 @@ target_link_options(harmonimeter PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 set_target_properties(harmonimeter PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
-foreach(file index.html page.js harmonimeter.css)
-  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/site/${file} COPYONLY)
-endforeach()
+include(${CMAKE_SOURCE_DIR}/web/Site.cmake)  # the page's own files and its service worker

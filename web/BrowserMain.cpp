@@ -18,6 +18,7 @@
 #include "hosts/browser/KeyScriptRun.hpp"
 #include "hosts/browser/PageBridge.hpp"
 #include "hosts/browser/PageSettings.hpp"
+#include "hosts/browser/ScreenText.hpp"
 
 namespace {
 
@@ -28,6 +29,7 @@ hm::PageSettings settings;
 hm::Picture lastPicture;                     // the picture and palette as the program ended
 std::array<std::uint8_t, 17> lastPalette{};
 hm::KeyScriptResult scriptResult;            // the test hook's last run
+std::string screenText;                      // hm_screen_text's last answer
 
 hm::SoundSettings PageSound() {
   hm::SoundSettings sound;
@@ -75,15 +77,16 @@ int hm_run() {
   return status;
 }
 
-// One keydown event; modifiers: 1 Ctrl, 2 Alt, 4 AltGr, 8 Shift. Returns 0 when
-// it is no key of the program's, 1 when it was pressed, 2 for full screen.
+// One keydown event; modifiers: 1 Ctrl, 2 Alt, 4 AltGr, 8 Shift, 16 Meta.
+// Returns 0 when it is no key of the program's (the browser's own), 1 when it
+// was pressed.
 int hm_key_down(const char* key, const char* code, int modifiers) {
   const hm::BrowserKeyAction action = hm::TranslateBrowserKey(
       key, code,
-      hm::BrowserModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0});
+      hm::BrowserModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0,
+                           (modifiers & 16) != 0});
   switch (action.kind) {
     case hm::BrowserKeyAction::Kind::None: return 0;
-    case hm::BrowserKeyAction::Kind::ToggleFullscreen: return 2;
     case hm::BrowserKeyAction::Kind::Break:
       if (host) host->PressBreak();
       return 1;
@@ -93,6 +96,10 @@ int hm_key_down(const char* key, const char* code, int modifiers) {
   }
   return 0;
 }
+
+// Whether the sound has nothing to do (no ticks, no wave): then the page
+// renders nothing and its clocks stand still until the program starts a note.
+int hm_sound_idle() { return !host || host->Clock().Engine().Idle() ? 1 : 0; }
 
 // The next frames samples of the sound (at most 4096), as floats; the same
 // samples as 16-bit numbers are at hm_rendered_int16(). Silence once the
@@ -117,6 +124,17 @@ void hm_close() {
 // (16 entries, then the border; 6-bit colour values).
 const std::uint8_t* hm_picture() { return host ? host->ShownPicture().pixels.data() : lastPicture.pixels.data(); }
 const std::uint8_t* hm_palette() { return host ? host->ShownPalette().data() : lastPalette.data(); }
+
+// The words of the picture last shown, its text grid's rows as UTF-8 lines
+// (for the page's screen-reader text).
+const char* hm_screen_text() {
+  screenText.clear();
+  for (const std::string& line : hm::ScreenTextLines(host ? host->ShownPicture() : lastPicture)) {
+    screenText += line;
+    screenText += '\n';
+  }
+  return screenText.c_str();
+}
 
 // The test hook: the program on a headless key script in virtual time. Returns the
 // number of samples (at hm_script_samples()), or -1 for a bad script (the

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: it draws the pictures the program shows, passes
-// the keyboard's (and the touch row's) keys in, plays the sound, and offers
-// window.harmonimeter to tests. The program itself is harmonimeter.js/.wasm
-// (hosts/browser/); its waits sleep without blocking this page.
+// the keyboard's (and the touch row's) keys in, plays the sound, says what goes
+// wrong, and offers window.harmonimeter to tests. The program itself is
+// harmonimeter.js/.wasm (hosts/browser/); its waits sleep without blocking
+// this page. Nothing runs while the program waits for a key with no sound to
+// make: the clocks run only while its ticks are wanted.
 'use strict';
 
 (() => {
@@ -10,15 +12,19 @@
   const kHeight = 350;
   const kBorderShare = 25;           // the picture takes 24/25 of the 4:3 area, the border the rest
   const kAudioFrames = 1024;         // a ScriptProcessorNode buffer: 21 ms at 48 kHz
-  const kTimerMs = 5;                // the silent clock's period before the sound is started
+  const kTimerMs = 5;                // the silent clock's period (no sound, or the sound paused)
   const kMaxRenderFrames = 4096;     // the most one render call hands out
-  const kRecordSeconds = 300;        // samples() keeps the first five minutes
+  const kRecordSeconds = 300;        // samples() keeps five minutes from its first call
+  const kParkAfterMs = 1000;         // the sound idle this long: the audio context is suspended
+  const kResumeGraceMs = 1000;       // a context asked to run that does not by then is paused
 
   const canvas = document.getElementById('screen');
   const terminal = document.getElementById('terminal');
   const stage = document.getElementById('stage');
   const statusLine = document.getElementById('status');
   const soundButton = document.getElementById('sound');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const screenText = document.getElementById('screen-text');
 
   let module = null;
   let sampleRate = 48000;            // the program's (hm_sample_rate), as the headless host's default
@@ -29,17 +35,25 @@
   const palette = new Uint8Array(17);
 
   // ---- What window.harmonimeter offers ------------------------------------------
-  const recording = { chunks: [], length: 0 };
+  // The sample recorder runs only once a test has asked for samples().
+  const recording = { on: false, chunks: [], length: 0 };
   const api = {
     status: null,              // null while the program runs, then its exit status
     firstPictureMs: null,      // the page's start (navigation) to the first picture drawn
     waiting: null,             // what the program sleeps on: 'key', 'sound', or null while it runs
     keyWaits: 0,               // how often it has begun to wait for a key with none typed ahead
-    audio: 'locked',           // 'locked' until a press starts the sound, then 'running' (or 'unavailable')
+    // 'locked' until a press starts the sound, then 'running'; 'paused' while the
+    // browser holds the sound back (until the next press or touch); 'unavailable'
+    // without Web Audio.
+    audio: 'locked',
+    fault: null,               // what stopped the page, in the words it shows
     audioWork: { frames: 0, milliseconds: 0 },  // time spent rendering sound in the audio callback
+    ticksWanted: () => ticksWanted(),  // whether a clock runs for the program (a note sounds or is waited for)
     picture: () => picture.slice(),
     palette: () => palette.slice(),
+    // Every sample rendered since the first call (which starts the recorder).
     samples: () => {
+      recording.on = true;
       const all = new Int16Array(recording.length);
       let at = 0;
       for (const chunk of recording.chunks) {
@@ -109,7 +123,8 @@
   // The canvas covers the largest 4:3 area the stage holds, in device pixels.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
+    const room = stage.getBoundingClientRect();  // fractional: clientWidth/Height round up as well
+    const width = Math.floor(Math.min(room.width, room.height * 4 / 3));
     const height = width * 3 / 4;
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
@@ -149,6 +164,25 @@
     context.imageSmoothingEnabled = true;
     context.drawImage(scaled, x, y, width, height);
     if (api.firstPictureMs === null) api.firstPictureMs = performance.now();
+    if (textDirty) mirrorScreenText();
+  }
+
+  // The picture's words for screen readers: its text grid read back by the
+  // program (hm_screen_text), one paragraph a line that holds any.
+  let textDirty = false;
+  let mirrored = '';
+  function mirrorScreenText() {
+    textDirty = false;
+    const lines = canvas.hidden ? [] : module.UTF8ToString(module._hm_screen_text()).split('\n')
+      .map((line) => line.trim()).filter((line) => line !== '');
+    const text = lines.join('\n');
+    if (text === mirrored) return;
+    mirrored = text;
+    screenText.replaceChildren(...lines.map((line) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
   }
 
   function requestDraw() {
@@ -162,6 +196,22 @@
     if (!canvas.hidden && fitCanvas()) requestDraw();
   }).observe(stage);
 
+  // ---- Messages --------------------------------------------------------------------
+  // The status line: what the page is doing, or a fault in plain words.
+  function say(text, { fault = false } = {}) {
+    statusLine.textContent = text;
+    statusLine.classList.toggle('fault', fault);
+  }
+
+  // A fault that stops the page: said once, in plain words; the controls then do nothing.
+  function fail(text, detail) {
+    if (api.fault !== null) return;
+    api.fault = text;
+    say(text, { fault: true });
+    soundButton.classList.add('spent');
+    if (detail) console.error(detail);
+  }
+
   // ---- The program's calls out (hosts/browser/BrowserHost.cpp) ---------------------
   const hostPage = {
     showPicture() {
@@ -170,16 +220,21 @@
       const paletteAt = module._hm_palette();
       palette.set(module.HEAPU8.subarray(paletteAt, paletteAt + palette.length));
       pictureDirty = true;
+      textDirty = true;
       requestDraw();
     },
     setGraphics(graphics) {
       canvas.hidden = !graphics;
       terminal.hidden = graphics;
       if (graphics) fitCanvas();
+      textDirty = true;
+      requestDraw();
     },
     waiting(reason) {
       api.waiting = reason === 1 || reason === 3 ? 'key' : reason === 2 ? 'sound' : null;
       if (reason === 1) ++api.keyWaits;
+      // The program is going to sleep: once it has, the clocks follow what it left to do.
+      if (reason !== 0) queueMicrotask(updateClock);
     },
     writeText(text) { terminal.textContent += text; },
     // Standard error: the browser's console, and the page's text too (there is
@@ -194,7 +249,7 @@
   // ---- Sound ----------------------------------------------------------------------
   function record(at, frames) {
     const limit = sampleRate * kRecordSeconds;
-    if (recording.length >= limit) return;
+    if (!recording.on || recording.length >= limit) return;
     const count = Math.min(frames, limit - recording.length);
     recording.chunks.push(module.HEAP16.slice(at >> 1, (at >> 1) + count));
     recording.length += count;
@@ -207,19 +262,29 @@
     return floats;
   }
 
-  // Before the sound is started (or when there is none): the ticks still run, on
-  // the page's clock, on absolute deadlines (a late timer catches up).
+  // Whether the program wants its ticks: it waits for the tone output, or a
+  // note sounds or is queued. Otherwise nothing is rendered and the sound's
+  // time stands still (as the desktop's audio stream parks).
+  function ticksWanted() {
+    return module !== null && api.status === null && (api.waiting === 'sound' || module._hm_sound_idle() === 0);
+  }
+
+  // Without sound (before the first press, without Web Audio, while the sound
+  // is paused) the ticks run on the page's clock, on absolute deadlines (a late
+  // timer catches up), and only while they are wanted.
   const silentClock = { timer: null, start: 0, rendered: 0 };
   function startSilentClock() {
+    if (silentClock.timer !== null) return;
     silentClock.start = performance.now();
     silentClock.rendered = 0;
     silentClock.timer = setInterval(() => {
       const due = Math.floor((performance.now() - silentClock.start) * sampleRate / 1000);
-      while (silentClock.rendered < due) {
+      while (silentClock.rendered < due && silentClock.timer !== null) {
         const frames = Math.min(kMaxRenderFrames, due - silentClock.rendered);
         render(frames);
         silentClock.rendered += frames;
       }
+      if (!ticksWanted()) stopSilentClock();
     }, kTimerMs);
   }
   function stopSilentClock() {
@@ -229,78 +294,191 @@
 
   // Web Audio, from the first press on. A ScriptProcessorNode runs on this page's
   // thread, where the program and its engine are, so the callback renders
-  // straight from the engine with no shared memory and no locks.
-  let audioContext = null;
+  // straight from the engine with no shared memory and no locks. While the
+  // sound has nothing to do for a while, the context is suspended ("parked")
+  // and costs nothing; the next note resumes it.
+  const sound = { context: null, parked: false, suspending: 0, parkTimer: null, resumeTimer: null };
   let soundStarted;
   const soundStart = new Promise((resolve) => { soundStarted = resolve; });
-  function startSound() {
-    if (api.audio !== 'locked') return;
-    soundStarted();
-    soundButton.hidden = true;
-    statusLine.textContent = '';
-    try {
-      audioContext = new AudioContext({ sampleRate: sampleRate, latencyHint: 'interactive' });
-    } catch (error) {
-      console.warn(`harmonimeter: no sound (${error.message}); notes keep their timing`);
-      api.audio = 'unavailable';
+
+  // Which clock runs, after the program went to sleep or the sound changed.
+  function updateClock() {
+    if (!ticksWanted()) {
+      stopSilentClock();
+      if (api.audio === 'running' && !sound.parked && sound.parkTimer === null) {
+        sound.parkTimer = setTimeout(park, kParkAfterMs);
+      }
       return;
     }
-    const node = audioContext.createScriptProcessor(kAudioFrames, 0, 1);
-    node.onaudioprocess = (event) => {
-      if (silentClock.timer !== null) stopSilentClock();  // the stream goes on where the clock stopped
-      const out = event.outputBuffer.getChannelData(0);
-      const began = performance.now();
-      for (let done = 0; done < out.length; done += kMaxRenderFrames) {
-        const frames = Math.min(kMaxRenderFrames, out.length - done);
-        const at = render(frames) >> 2;
-        out.set(module.HEAPF32.subarray(at, at + frames), done);
-      }
-      api.audioWork.milliseconds += performance.now() - began;
-      api.audioWork.frames += out.length;
-    };
-    node.connect(audioContext.destination);
-    audioContext.resume();
-    api.audio = 'running';
-  }
-
-  // ---- Keys -----------------------------------------------------------------------
-  // Sends one key to the program; the first press only starts the sound.
-  function pressKey(key, code, modifiers) {
-    if (api.audio === 'locked') {
-      startSound();
-      return true;
+    clearTimeout(sound.parkTimer);
+    sound.parkTimer = null;
+    if (api.audio !== 'running') {
+      startSilentClock();
+    } else if (sound.parked) {
+      sound.parked = false;
+      askToRun();
     }
-    if (api.status !== null) return false;
-    const result = withString(key, (keyText) => withString(code, (codeText) => module._hm_key_down(keyText, codeText, modifiers)));
-    if (result === 2) toggleFullscreen();
-    return result !== 0;
+    // Running: the audio callback renders (and stops the silent clock once it does).
   }
 
+  function park() {
+    sound.parkTimer = null;
+    if (ticksWanted() || api.audio !== 'running') return;
+    sound.parked = true;
+    ++sound.suspending;  // its state change is the page's own, not a pause
+    sound.context.suspend().catch(() => {}).finally(() => { --sound.suspending; });
+  }
+
+  // Resumes the context; one that does not run within the grace is paused.
+  function askToRun() {
+    clearTimeout(sound.resumeTimer);
+    sound.resumeTimer = setTimeout(() => {
+      sound.resumeTimer = null;
+      if (sound.context.state !== 'running') pauseSound();
+    }, kResumeGraceMs);
+    sound.context.resume().catch(() => pauseSound());
+  }
+
+  // The browser holds the sound back (another tab or app took it, a call, a
+  // suspended tab): the program goes on silently until the next press or touch.
+  function pauseSound() {
+    if (api.audio !== 'running' || api.status !== null) return;
+    api.audio = 'paused';
+    sound.parked = false;
+    clearTimeout(sound.parkTimer);
+    sound.parkTimer = null;
+    say('The sound is paused (the browser stopped it): press a key or touch the page to go on.');
+    updateClock();
+  }
+
+  function onStateChange() {
+    const state = sound.context.state;
+    if (state === 'running') {
+      clearTimeout(sound.resumeTimer);
+      sound.resumeTimer = null;
+      if (api.audio === 'paused') {
+        api.audio = 'running';
+        say('');
+      }
+      updateClock();
+    } else if (!sound.parked && sound.suspending === 0) {
+      pauseSound();  // suspended or interrupted, and not by the page
+    }
+  }
+
+  function onAudioProcess(event) {
+    const out = event.outputBuffer.getChannelData(0);
+    if (api.audio !== 'running' || !ticksWanted()) {
+      out.fill(0);
+      if (api.audio === 'running') updateClock();  // parks the context after a while
+      return;
+    }
+    if (silentClock.timer !== null) stopSilentClock();  // the stream goes on where the clock stopped
+    const began = performance.now();
+    for (let done = 0; done < out.length; done += kMaxRenderFrames) {
+      const frames = Math.min(kMaxRenderFrames, out.length - done);
+      const at = render(frames) >> 2;
+      out.set(module.HEAPF32.subarray(at, at + frames), done);
+    }
+    api.audioWork.milliseconds += performance.now() - began;
+    api.audioWork.frames += out.length;
+  }
+
+  function startSound() {
+    soundStarted();
+    soundButton.classList.add('spent');  // its place kept, so nothing under a finger moves
+    if (!window.AudioContext) {
+      noSound('This browser gives the page no sound (it has no Web Audio): the tuner goes on silently.');
+      return;
+    }
+    try {
+      sound.context = new AudioContext({ sampleRate: sampleRate, latencyHint: 'interactive' });
+      const node = sound.context.createScriptProcessor(kAudioFrames, 0, 1);
+      node.onaudioprocess = onAudioProcess;
+      node.connect(sound.context.destination);
+    } catch (error) {
+      noSound(`This browser cannot play the page's sound (${error.message}): the tuner goes on silently.`);
+      return;
+    }
+    sound.context.onstatechange = onStateChange;
+    api.audio = 'running';
+    if (api.fault === null) say('');
+    askToRun();
+  }
+
+  function noSound(text) {
+    api.audio = 'unavailable';
+    say(text, { fault: true });
+    updateClock();
+  }
+
+  // A press or touch: the first starts the sound, one while it is paused resumes it.
+  function wakeSound() {
+    if (api.fault !== null) return;
+    if (api.audio === 'locked') startSound();
+    else if (api.audio === 'paused') sound.context.resume().catch(() => {});
+  }
+
+  // ---- Keys and focus ----------------------------------------------------------------
+  // One key to the program (which takes only its own keys); true when it took it.
+  function sendKey(key, code, modifiers) {
+    if (!module || api.status !== null || api.fault !== null) return false;
+    return withString(key, (keyText) => withString(code, (codeText) => module._hm_key_down(keyText, codeText, modifiers))) !== 0;
+  }
+
+  // Keys go to the program while the picture has the focus (or nothing has);
+  // the page's controls keep theirs, and the browser its shortcuts.
   window.addEventListener('keydown', (event) => {
-    if (!module || event.isComposing) return;
+    if (event.isComposing) return;
+    const target = event.target;
+    if (target !== stage && target !== document.body && target !== document.documentElement) return;
     const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                      (event.getModifierState('AltGraph') ? 4 : 0) | (event.shiftKey ? 8 : 0);
-    if (pressKey(event.key, event.code, modifiers)) event.preventDefault();
+                      (event.getModifierState('AltGraph') ? 4 : 0) | (event.shiftKey ? 8 : 0) | (event.metaKey ? 16 : 0);
+    // Any key of the user's starts (or resumes) the sound; Tab and the browser's shortcuts do not.
+    const browsers = event.key === 'Tab' || ((event.ctrlKey || event.altKey || event.metaKey) && !event.getModifierState('AltGraph'));
+    if (!browsers) wakeSound();
+    if (sendKey(event.key, event.code, modifiers)) event.preventDefault();
   });
 
+  const focusPicture = () => stage.focus({ preventScroll: true });
+  stage.addEventListener('pointerdown', focusPicture);
+  window.addEventListener('pointerdown', () => wakeSound(), { capture: true });
+
   for (const button of document.querySelectorAll('#touch-keys button')) {
+    // A touch or click presses at once and keeps the focus where it was (the
+    // picture); Enter and Space on the button (reached with Tab) press it too.
+    const pressThis = () => {
+      wakeSound();
+      sendKey(button.dataset.key, '', 0);
+    };
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
-      if (module) pressKey(button.dataset.key, '', 0);
+      pressThis();
+    });
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) pressThis();  // from the keyboard, not a pointer
     });
   }
   window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
 
-  soundButton.addEventListener('click', () => startSound());
+  soundButton.addEventListener('click', () => wakeSound());
 
+  // Full screen: the whole page, so the touch row and the messages stay with the picture.
   function toggleFullscreen() {
+    const page = document.documentElement;
     if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch((error) => console.warn(`harmonimeter: no full screen (${error.message})`));
+      document.exitFullscreen().catch(() => {});
+    } else if (page.requestFullscreen) {
+      page.requestFullscreen().catch((error) => say(`The browser refused full screen (${error.message}).`));
+    } else {
+      say('This browser offers the page no full screen.');
     }
   }
-  document.getElementById('fullscreen').addEventListener('click', () => toggleFullscreen());
+  fullscreenButton.addEventListener('click', () => toggleFullscreen());
+  document.addEventListener('fullscreenchange', () => {
+    fullscreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
 
   // ---- Start ------------------------------------------------------------------------
   // The query string's settings, as "name=value" lines (the program warns about
@@ -311,33 +489,72 @@
     return lines.join('\n');
   }
 
+  const kReload = 'Reload the page; if that does not help, the site\'s files are incomplete.';
+
+  async function load() {
+    if (typeof createHarmonimeter !== 'function') {
+      throw new PageFault(`The program did not load (harmonimeter.js is missing or damaged). ${kReload}`);
+    }
+    if (typeof WebAssembly !== 'object') {
+      throw new PageFault('This browser cannot run the program: it has no WebAssembly.');
+    }
+    try {
+      return await createHarmonimeter({ hmPage: hostPage });
+    } catch (error) {
+      throw new PageFault(`The program did not load (harmonimeter.wasm is missing or damaged). ${kReload}`, error);
+    }
+  }
+
+  class PageFault extends Error {
+    constructor(message, cause) {
+      super(message);
+      this.cause = cause;
+    }
+  }
+
   async function start() {
-    module = await createHarmonimeter({ hmPage: hostPage });
+    module = await load();
     withString(settingPairs(), (pairs) => module._hm_configure(pairs));
     sampleRate = module._hm_sample_rate();
+    focusPicture();
     if (new URLSearchParams(location.search).has('play')) {
       // Music macros to play: they wait for the press that starts the sound.
-      statusLine.textContent = 'Press a key (or Start sound) to play';
+      say('Press a key (or Start sound) to play');
       resolveReady();
       await soundStart;
     } else {
-      statusLine.textContent = 'Press a key to start the sound';
+      say('Press a key to start the sound');
     }
-    startSilentClock();
     const running = module.ccall('hm_run', 'number', [], [], { async: true });
     resolveReady();
     const status = await running;
     stopSilentClock();
-    if (audioContext) audioContext.close();
+    clearTimeout(sound.parkTimer);
+    clearTimeout(sound.resumeTimer);
+    if (sound.context) {
+      sound.context.onstatechange = null;
+      sound.context.close().catch(() => {});
+    }
     api.status = status;
     const ended = `The program has ended (status ${status})${lastError ? `: ${lastError}` : '.'}`;
-    statusLine.textContent = ended;
+    say(ended);
     terminal.textContent += `\n${ended}\n`;
   }
 
-  window.addEventListener('pagehide', () => { if (module) module._hm_close(); });
-  start().catch((error) => {
-    statusLine.textContent = `The program could not start: ${error.message}`;
-    console.error(error);
+  // Offline use: the service worker keeps the page's files (only where the
+  // browser allows it: HTTPS or this machine).
+  function offerOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => console.info(`harmonimeter: no offline use (${error.message})`));
+  }
+
+  window.addEventListener('pagehide', () => { if (module && api.status === null) module._hm_close(); });
+  start().then(null, (error) => {
+    if (error instanceof PageFault) {
+      fail(error.message, error.cause);
+    } else {
+      fail(`The program stopped unexpectedly (${error.message}). ${kReload}`, error);
+    }
   });
+  window.addEventListener('load', offerOffline);
 })();

@@ -19,15 +19,11 @@ BrowserKeyAction Kind(BrowserKeyAction::Kind kind) { return BrowserKeyAction{kin
 // Keys without a character: code 0 with their identity. (The keypad's keys
 // arrive under these names when Num Lock is off, as digits when it is on.)
 std::optional<KeyId> NoCharacterKey(std::string_view key) {
-  static constexpr std::array<std::pair<std::string_view, KeyId>, 22> kKeys = {{
+  static constexpr std::array<std::pair<std::string_view, KeyId>, 10> kKeys = {{
       {"ArrowLeft", KeyId::Left}, {"ArrowRight", KeyId::Right}, {"ArrowUp", KeyId::Up},
       {"ArrowDown", KeyId::Down}, {"Home", KeyId::Home},        {"End", KeyId::End},
       {"PageUp", KeyId::PageUp},  {"PageDown", KeyId::PageDown}, {"Insert", KeyId::Insert},
-      {"Delete", KeyId::Delete},  {"F1", KeyId::F1},            {"F2", KeyId::F2},
-      {"F3", KeyId::F3},          {"F4", KeyId::F4},            {"F5", KeyId::F5},
-      {"F6", KeyId::F6},          {"F7", KeyId::F7},            {"F8", KeyId::F8},
-      {"F9", KeyId::F9},          {"F10", KeyId::F10},          {"F11", KeyId::Other},
-      {"F12", KeyId::Other},
+      {"Delete", KeyId::Delete},
   }};
   for (const auto& [name, id] : kKeys)
     if (name == key) return id;
@@ -44,27 +40,19 @@ std::optional<char32_t> SingleCharacter(std::string_view key) {
 }  // namespace
 
 BrowserKeyAction TranslateBrowserKey(std::string_view key, std::string_view code, BrowserModifiers modifiers) {
+  // AltGr types characters; some systems report it as Ctrl+Alt besides.
   const bool alt = modifiers.alt && !modifiers.altGraph;
   const bool ctrl = modifiers.ctrl && !modifiers.altGraph;
-  const bool enter = key == "Enter";
 
-  if (enter && alt) return Kind(BrowserKeyAction::Kind::ToggleFullscreen);
-  if (code == "Pause" && ctrl) return Kind(BrowserKeyAction::Kind::Break);
-  if (enter) return Press(ctrl ? 10 : 13);
+  if (code == "Pause" && ctrl && !alt && !modifiers.meta) return Kind(BrowserKeyAction::Kind::Break);
+  if (ctrl || alt || modifiers.meta) return {};  // the browser's shortcuts
+  if (key == "Enter") return Press(13);
   if (key == "Escape") return Press(27);
   if (key == "Backspace") return Press(8);
-  if (key == "Tab") return modifiers.shift ? Press(0, KeyId::Other) : Press(9);
   if (const auto id = NoCharacterKey(key)) return Press(0, *id);
 
   const auto character = SingleCharacter(key);
-  if (!character) return {};  // "Shift", "Dead", "CapsLock", ...
-  if (ctrl && !alt) {
-    const char32_t lower = *character | 0x20;
-    if (lower >= U'a' && lower <= U'z') return Press(static_cast<std::uint8_t>(lower - U'a' + 1));
-    return {};
-  }
-  if (alt && !ctrl) return *character >= 0x20 && *character < 0x7F ? Press(0, KeyId::Other) : BrowserKeyAction{};
-  if (ctrl || alt) return {};
+  if (!character) return {};  // "Tab", "F5", "Shift", "Dead", "CapsLock", ...
   if (*character < 0x20 || *character == 0x7F) return {};
   if (const auto byte = UnicodeToCodePage437(*character)) return Press(*byte);
   return {};

@@ -3,7 +3,10 @@
 // What the page's keyboard events mean to the program's keyboard: the same code
 // page 437 bytes and key identities as the SDL host's keys. A key with a
 // character gives that character (in the user's layout, as the browser reports
-// it); control keys, Ctrl-letters and keys without a character give their codes.
+// it); Enter, Esc, Backspace and the cursor and editing keys give their codes.
+// The browser keeps what it needs for itself: every key with Ctrl, Alt or Meta
+// (except Ctrl+Break), the function keys and Tab (which moves between the
+// page's controls) are none of the program's.
 
 #include <string_view>
 
@@ -18,14 +21,14 @@ struct BrowserModifiers {
   bool alt = false;
   bool altGraph = false;
   bool shift = false;
+  bool meta = false;
 };
 
 struct BrowserKeyAction {
   enum class Kind {
-    None,              // not a keystroke of the program (a modifier alone, a dead key, ...)
-    Press,             // key below
-    Break,             // Ctrl-Break
-    ToggleFullscreen,  // Alt+Enter
+    None,   // not a keystroke of the program (the browser's, a modifier alone, a dead key, ...)
+    Press,  // key below
+    Break,  // Ctrl-Break
   };
   Kind kind = Kind::None;
   Keystroke key;

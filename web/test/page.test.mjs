@@ -7,8 +7,8 @@
 // (tools/test.sh runs it after the native suite.)
 
 import assert from 'node:assert/strict';
-import { rmSync, writeFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
@@ -47,15 +47,18 @@ after(async () => {
 // A fresh page, its program at the main menu waiting for a key (or, with
 // macros to play, waiting for the press that starts the sound). The viewport
 // makes every picture pixel at least 2x3 screen pixels.
-async function openPage(query = '', { touch = false } = {}) {
+// beforeLoad(page) runs before the page's own scripts; viewport replaces the
+// large one (a phone's, say).
+async function openPage(query = '', { touch = false, viewport = null, url = null, beforeLoad = null } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') problems.push(message.text());
   });
-  await page.setViewport({ width: 1600, height: 1300, deviceScaleFactor: 1, hasTouch: touch });
-  await page.goto(`${server.url}${query}`);
+  await page.setViewport(viewport || { width: 1600, height: 1300, deviceScaleFactor: 1, hasTouch: touch });
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(`${url || server.url}${query}`);
   if (query.includes('play=')) {
     await page.waitForFunction(() => window.harmonimeter !== undefined);
     await page.evaluate(() => window.harmonimeter.ready);
@@ -209,10 +212,10 @@ describe('the page', () => {
     try {
       await startSound(page);
       await press(page, '2');
-      const before = await page.evaluate(() => window.harmonimeter.samples().length);
+      const before = await page.evaluate(() => window.harmonimeter.samples().length);  // the recorder starts
       await press(page, '1');  // back at the prompt once the note is over
-      // A little more sound, so the note's last step is rendered too.
-      await page.waitForFunction((count) => window.harmonimeter.samples().length > count, {}, before + 4 * kSampleRate);
+      // The sound then renders until its last step is out, and stops.
+      await page.waitForFunction(() => !window.harmonimeter.ticksWanted());
       const samples = Int16Array.from(await page.evaluate((from) => Array.from(window.harmonimeter.samples().subarray(from)), before));
       const note = measureNote(samples, kSampleRate);
       assert.ok(Math.abs(note.frequency - 1193180 / 1807) < 0.01, `the note sounds at ${note.frequency} Hz`);
@@ -292,6 +295,300 @@ describe('the page', () => {
       assert.equal(await page.evaluate(() => window.harmonimeter.status), 0);
     } finally {
       await page.close();
+    }
+  });
+});
+
+// The page's own side, as a user and a browser meet it.
+
+// Every AudioContext the page makes, kept for the test (window.testContexts).
+async function keepAudioContexts(page) {
+  await page.evaluateOnNewDocument(() => {
+    const Original = window.AudioContext;
+    window.testContexts = [];
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.testContexts.push(this);
+      }
+    };
+  });
+}
+
+// Waits until the program waits for a key again after something done to the page.
+async function untilNextKeyWait(page, action) {
+  const before = await page.evaluate(() => window.harmonimeter.keyWaits);
+  await action();
+  await page.waitForFunction((count) => window.harmonimeter.keyWaits > count || window.harmonimeter.status !== null,
+                             {}, before);
+}
+
+// The WCAG contrast ratio of every visible element's own text against the
+// background behind it.
+async function lowContrastTexts(page) {
+  return page.evaluate(() => {
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const background = (element) => {
+      for (let at = element; at; at = at.parentElement) {
+        const colour = getComputedStyle(at).backgroundColor;
+        if (!/rgba\(.*, 0\)$/.test(colour) && colour !== 'transparent') return colour;
+      }
+      return 'rgb(255, 255, 255)';
+    };
+    const low = [];
+    for (const element of document.querySelectorAll('body *')) {
+      const ownText = [...element.childNodes].some((node) => node.nodeType === 3 && node.textContent.trim() !== '');
+      if (!ownText || element.closest('.visually-hidden') || element.getClientRects().length === 0) continue;
+      const a = luminance(getComputedStyle(element).color);
+      const b = luminance(background(element));
+      const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      if (ratio < 4.5) low.push(`${element.tagName}#${element.id} "${element.textContent.trim()}": ${ratio.toFixed(2)}`);
+    }
+    return low;
+  });
+}
+
+describe('the page as a web application', () => {
+  test("the first key starts the sound and also goes to the program", async () => {
+    const expected = await runHeadless(binary, '2,snap=shown');
+    const { page } = await openPage();
+    try {
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'stage', 'the picture has the focus');
+      await press(page, '2');
+      assert.notEqual(await page.evaluate(() => window.harmonimeter.audio), 'locked');
+      assertSamePicture(await shownPicture(page), expected.snaps.shown, 'the tuning screen after the first key');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a suspended audio context pauses the sound, not the program, and the next key resumes it', async () => {
+    const { page } = await openPage('', { beforeLoad: keepAudioContexts });
+    try {
+      await press(page, '2');
+      await press(page, '1', 'sound');  // string 1's note plays
+      await page.evaluate(() => window.testContexts[0].suspend());
+      await page.waitForFunction(() => window.harmonimeter.audio === 'paused');
+      assert.match(await page.$eval('#status', (e) => e.textContent), /sound is paused.*press a key or touch/i);
+      // The note goes on silently to its end, and the program to its prompt.
+      await page.waitForFunction(() => window.harmonimeter.waiting === 'key' && !window.harmonimeter.ticksWanted(),
+                                 { timeout: 10_000 });
+      await press(page, '2', 'sound');  // this key resumes the sound and plays string 2
+      await page.waitForFunction(() => window.harmonimeter.audio === 'running' &&
+                                       window.testContexts[0].state === 'running');
+      assert.equal(await page.$eval('#status', (e) => e.textContent), '');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('keys with Ctrl, Alt or Meta, the function keys and Tab stay the browser\'s', async () => {
+    const { page } = await openPage();
+    try {
+      // Tab reaches the page's controls, which work with the keyboard; a click gives the picture the focus back.
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'sound');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => window.harmonimeter.audio !== 'locked');
+      assert.equal(await page.evaluate(() => window.harmonimeter.keyWaits), 1, 'Enter went to the button, not the program');
+      const keyWaits = await page.evaluate(() => window.harmonimeter.keyWaits);
+      await page.focus('#fullscreen');
+      await page.keyboard.press('2');  // the focus is on a control: no key of the program's
+      assert.equal(await page.evaluate(() => window.harmonimeter.keyWaits), keyWaits);
+      await page.click('#screen');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'stage');
+      const taken = await page.evaluate(() => {
+        const cases = [
+          { key: 'r', code: 'KeyR', ctrlKey: true }, { key: 'l', code: 'KeyL', ctrlKey: true },
+          { key: 'ArrowLeft', code: 'ArrowLeft', altKey: true }, { key: 'c', code: 'KeyC', metaKey: true },
+          { key: 'F5', code: 'F5' }, { key: 'F11', code: 'F11' }, { key: 'Tab', code: 'Tab' },
+          { key: 'Cancel', code: 'Pause', ctrlKey: true }, { key: 'ArrowRight', code: 'ArrowRight' },
+        ];
+        const stage = document.getElementById('stage');
+        return cases.map((init) => {
+          const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+          stage.dispatchEvent(event);
+          return `${init.ctrlKey ? 'Ctrl+' : ''}${init.altKey ? 'Alt+' : ''}${init.metaKey ? 'Meta+' : ''}${init.code}: ${event.defaultPrevented}`;
+        });
+      });
+      assert.deepEqual(taken, ['Ctrl+KeyR: false', 'Ctrl+KeyL: false', 'Alt+ArrowLeft: false', 'Meta+KeyC: false',
+                               'F5: false', 'F11: false', 'Tab: false', 'Ctrl+Pause: true', 'ArrowRight: true']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("mirrors the picture's words as text for screen readers", async () => {
+    const { page } = await openPage();
+    try {
+      await page.waitForFunction(() => document.getElementById('screen-text').children.length > 0);
+      const lines = await page.$$eval('#screen-text p', (paragraphs) => paragraphs.map((p) => p.textContent));
+      for (const words of ['Harmonimeter 2.1', '1. About HM 2.1', '2. Tune your guitar', '3. Exit to DOS', 'Enter your selection?']) {
+        assert.ok(lines.some((line) => line.includes(words)), `"${words}" is not among ${JSON.stringify(lines)}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  // A phone, upright and on its side: everything on the first screenful, and each touch key works.
+  const kPhones = [
+    { name: 'portrait 360x640', width: 360, height: 640 },
+    { name: 'portrait 390x844', width: 390, height: 844 },
+    { name: 'landscape 640x360', width: 640, height: 360 },
+    { name: 'landscape 844x390', width: 844, height: 390 },
+  ];
+  for (const phone of kPhones) {
+    test(`on a phone, ${phone.name}, shows the whole picture and every touch key, and each key works`, async () => {
+      const typed = await runHeadless(binary, '1,text=234567,snap=typed,enter,snap=menu');
+      const { page } = await openPage('', { viewport: { width: phone.width, height: phone.height, deviceScaleFactor: 2,
+                                                        isMobile: true, hasTouch: true } });
+      try {
+        const layout = await page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+          };
+          const scroller = document.scrollingElement;
+          return {
+            viewport: { width: window.innerWidth, height: window.innerHeight },
+            scroll: { width: scroller.scrollWidth, height: scroller.scrollHeight },
+            picture: box(document.getElementById('screen')),
+            keys: [...document.querySelectorAll('#touch-keys button[data-key]')].map((b) => ({ key: b.dataset.key, ...box(b) })),
+          };
+        });
+        assert.ok(layout.scroll.width <= layout.viewport.width && layout.scroll.height <= layout.viewport.height,
+                  `the page scrolls: ${JSON.stringify(layout.scroll)} in ${JSON.stringify(layout.viewport)}`);
+        const inside = (b) => b.left >= 0 && b.top >= 0 && b.right <= layout.viewport.width && b.bottom <= layout.viewport.height &&
+                              b.right > b.left && b.bottom > b.top;
+        assert.ok(inside(layout.picture), `the picture at ${JSON.stringify(layout.picture)}`);
+        assert.deepEqual(layout.keys.map((k) => k.key), ['1', '2', '3', '4', '5', '6', '7', 'Enter']);
+        for (const key of layout.keys) assert.ok(inside(key), `key ${key.key} at ${JSON.stringify(key)}`);
+        // Key 1 (the first touch also starts the sound), then 2-7 typed, then Enter.
+        await untilNextKeyWait(page, () => page.tap('#touch-keys button[data-key="1"]'));
+        for (const key of ['2', '3', '4', '5', '6', '7']) {
+          await untilNextKeyWait(page, () => page.tap(`#touch-keys button[data-key="${key}"]`));
+        }
+        assertSamePicture(await shownPicture(page), typed.snaps.typed, '2-7 typed on the About screen');
+        await untilNextKeyWait(page, () => page.tap('#touch-keys button[data-key="Enter"]'));
+        assertSamePicture(await shownPicture(page), typed.snaps.menu, 'the menu after Enter');
+        assert.deepEqual(await lowContrastTexts(page), []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  // Faults: said on the page in plain words; the controls then do nothing, and throw nothing.
+  const kFaults = [
+    { name: 'a missing .wasm', change: (name, body) => (name === 'harmonimeter.wasm' ? null : body),
+      says: /harmonimeter\.wasm is missing or damaged/ },
+    { name: 'a damaged .wasm', change: (name, body) => (name === 'harmonimeter.wasm' ? body.subarray(0, 4096) : body),
+      says: /harmonimeter\.wasm is missing or damaged/ },
+    { name: 'a missing harmonimeter.js', change: (name, body) => (name === 'harmonimeter.js' ? null : body),
+      says: /harmonimeter\.js is missing or damaged/ },
+  ];
+  for (const fault of kFaults) {
+    test(`says so in plain words for ${fault.name}`, async () => {
+      const broken = await serveFolder(resolve(site), fault.change);
+      const page = await browser.newPage();
+      const thrown = [];
+      page.on('pageerror', (error) => thrown.push(error.message));
+      try {
+        await page.goto(broken.url);
+        await page.waitForFunction(() => window.harmonimeter?.fault != null);
+        assert.match(await page.$eval('#status', (e) => e.textContent), fault.says);
+        for (let i = 0; i < 3; ++i) {
+          await page.keyboard.press('2');
+          await page.click('#fullscreen');
+        }
+        assert.deepEqual(thrown, []);
+        assert.deepEqual(await lowContrastTexts(page), []);
+      } finally {
+        await page.close();
+        await broken.close();
+      }
+    });
+  }
+
+  test('without Web Audio says there is no sound and goes on silently', async () => {
+    const { page, problems } = await openPage('', { beforeLoad: (p) => p.evaluateOnNewDocument(() => { delete window.AudioContext; }) });
+    try {
+      for (let i = 0; i < 2; ++i) await press(page, i === 0 ? '2' : '1', i === 0 ? 'key' : 'sound');
+      assert.equal(await page.evaluate(() => window.harmonimeter.audio), 'unavailable');
+      assert.match(await page.$eval('#status', (e) => e.textContent), /no sound/);
+      // The note keeps its time on the page's clock, and the program comes back to its prompt.
+      await page.waitForFunction(() => window.harmonimeter.waiting === 'key', { timeout: 10_000 });
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('has the web basics: a description, an icon, a manifest, a message without JavaScript', async () => {
+    const { page } = await openPage();
+    try {
+      const basics = await page.evaluate(async () => {
+        const manifestLink = document.querySelector('link[rel="manifest"]');
+        const manifest = await (await fetch(manifestLink.href)).json();
+        const icon = await fetch(new URL(manifest.icons[0].src, manifestLink.href));
+        return {
+          description: document.querySelector('meta[name="description"]')?.content || '',
+          icon: document.querySelector('link[rel="icon"]')?.getAttribute('href'),
+          noscript: document.querySelector('noscript')?.textContent || '',
+          manifest: { name: manifest.name, start: manifest.start_url, display: manifest.display, sizes: manifest.icons[0].sizes },
+          iconType: icon.headers.get('content-type'),
+        };
+      });
+      assert.ok(basics.description.includes('guitar tuner'));
+      assert.equal(basics.icon, 'icon-256.png');
+      assert.match(basics.noscript, /needs JavaScript/);
+      assert.deepEqual(basics.manifest, { name: 'Harmonimeter', start: './', display: 'standalone', sizes: '256x256' });
+      assert.equal(basics.iconType, 'image/png');
+    } finally {
+      await page.close();
+    }
+    // The page's icon is the program's own, as the desktop build draws it (when that build made it).
+    const desktopIcon = join(dirname(resolve(binary)), 'desktop/icons/256x256/io.github.harmonimeter.Harmonimeter.png');
+    if (existsSync(desktopIcon)) {
+      const ours = decodePng(readFileSync(join(resolve(site), 'icon-256.png')));
+      const theirs = decodePng(readFileSync(desktopIcon));
+      assert.deepEqual([ours.width, ours.height, ours.channels], [theirs.width, theirs.height, theirs.channels]);
+      assert.ok(Buffer.from(ours.pixels).equals(Buffer.from(theirs.pixels)), 'web/icon-256.png is not the icon the program draws');
+    }
+  });
+
+  test('opens offline once loaded, and a new build replaces the kept files on the next online load', async () => {
+    let newBuild = false;
+    const own = await serveFolder(resolve(site), (name, body) =>
+      (newBuild && name === 'sw.js' ? Buffer.from(body.toString().replace(/harmonimeter-[0-9a-f]+/, 'harmonimeter-0123456789abcdef')) : body));
+    const page = await browser.newPage();
+    const atMenu = () => page.waitForFunction(() => window.harmonimeter?.waiting === 'key' && window.harmonimeter.firstPictureMs !== null);
+    const kept = () => page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('harmonimeter-')));
+    try {
+      await page.goto(own.url);
+      await atMenu();
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const [first] = await kept();
+      assert.match(first, /^harmonimeter-[0-9a-f]{16}$/);
+      newBuild = true;
+      await page.reload();
+      await atMenu();
+      await page.waitForFunction(async () => JSON.stringify((await caches.keys()).filter((n) => n.startsWith('harmonimeter-'))) ===
+                                             '["harmonimeter-0123456789abcdef"]', { polling: 200, timeout: 15_000 });
+      await own.close();  // offline: the site is gone
+      await page.reload();
+      await atMenu();
+      assert.match(await page.$eval('#status', (e) => e.textContent), /Press a key/);
+    } finally {
+      await page.close();
+      await own.close().catch(() => {});
     }
   });
 });

@@ -197,10 +197,13 @@ export function measureNote(samples, sampleRate) {
 
 // ---- The site and the browser -------------------------------------------------------
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                 '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Serves folder on 127.0.0.1 at a free port; resolves with { url, close }.
-export function serveFolder(folder) {
+// change(name, body), when given, may serve another body for a file (a Buffer)
+// or none (null: 404), as a damaged or newer site would.
+export function serveFolder(folder, change = (name, body) => body) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://localhost').pathname));
     const file = join(folder, path === '/' ? 'index.html' : path);
@@ -209,7 +212,8 @@ export function serveFolder(folder) {
       return;
     }
     try {
-      const body = readFileSync(file);
+      const body = change(file.slice(folder.length).replace(/^\//, ''), readFileSync(file));
+      if (body === null) throw new Error('left out');
       response.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream' }).end(body);
     } catch {
       response.writeHead(404).end();
@@ -217,7 +221,10 @@ export function serveFolder(folder) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done)) });
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();  // the site is gone at once, as when the network is
+      }) });
     });
   });
 }

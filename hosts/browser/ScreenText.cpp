@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "hosts/browser/ScreenText.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "common/CodePage437.hpp"
+#include "display/Glyphs.hpp"
+
+namespace hm {
+namespace {
+
+using CellMask = std::array<std::uint8_t, kGlyphRows>;
+
+struct MaskHash {
+  std::size_t operator()(const CellMask& mask) const {
+    std::size_t hash = 0;
+    for (const std::uint8_t row : mask) hash = hash * 131 + row;
+    return hash;
+  }
+};
+
+// Each glyph's shape to its byte. Where shapes repeat, the lowest printable
+// byte wins (a space before the blank control glyphs, letters before lookalikes).
+const std::unordered_map<CellMask, std::uint8_t, MaskHash>& ShapeTable() {
+  static const auto table = [] {
+    std::unordered_map<CellMask, std::uint8_t, MaskHash> shapes;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int byte = 0; byte < kGlyphCount; ++byte) {
+        const bool printable = byte >= 0x20 && byte < 0x7F;
+        if (printable != (pass == 0)) continue;
+        CellMask mask;
+        for (int row = 0; row < kGlyphRows; ++row) mask[row] = kGlyphs[byte][row];
+        shapes.emplace(mask, static_cast<std::uint8_t>(byte));
+      }
+    }
+    return shapes;
+  }();
+  return table;
+}
+
+// The cell's pixels that are not colour background, as glyph rows; nothing
+// when the cell holds a third colour.
+std::optional<CellMask> InkOf(const Picture& picture, int left, int top, std::uint8_t background,
+                              std::uint8_t& ink) {
+  CellMask mask{};
+  bool inkSeen = false;
+  for (int row = 0; row < kGlyphRows; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const std::uint8_t colour = picture.At(left + column, top + row) & 15;
+      if (colour == background) continue;
+      if (inkSeen && colour != ink) return std::nullopt;
+      ink = colour;
+      inkSeen = true;
+      mask[row] |= static_cast<std::uint8_t>(0x80 >> column);
+    }
+  }
+  return mask;
+}
+
+// The byte the cell shows, or a space.
+std::uint8_t ReadCell(const Picture& picture, int left, int top) {
+  const auto& shapes = ShapeTable();
+  std::uint8_t ink = 0;
+  // Glyphs are drawn on colour 0; the line editor's block inverts the cell.
+  const std::uint8_t background = picture.At(left, top) & 15;
+  const auto mask = InkOf(picture, left, top, background, ink);
+  if (!mask) return ' ';
+  if (const auto found = shapes.find(*mask); found != shapes.end()) return found->second;
+  CellMask inverse;
+  for (int row = 0; row < kGlyphRows; ++row) inverse[row] = static_cast<std::uint8_t>(~(*mask)[row]);
+  if (const auto found = shapes.find(inverse); found != shapes.end()) return found->second;
+  return ' ';
+}
+
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenTextLines(const Picture& picture) {
+  std::vector<std::string> lines;
+  lines.reserve(kScreenTextRows);
+  for (int row = 0; row < kScreenTextRows; ++row) {
+    std::string line;
+    std::size_t used = 0;
+    for (int column = 0; column < kScreenTextColumns; ++column) {
+      const std::uint8_t byte = ReadCell(picture, column * 8, row * kGlyphRows);
+      if (byte == ' ' || byte == 0) {
+        line.push_back(' ');
+      } else {
+        AppendUtf8(line, byte >= 0x20 && byte < 0x7F ? char32_t{byte} : CodePage437ToUnicode(byte));
+        used = line.size();
+      }
+    }
+    line.resize(used);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace hm
