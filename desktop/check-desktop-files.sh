@@ -84,10 +84,14 @@ candidates="$( { for sub in "${subcommands[@]}"; do help_lists $sub; offered $su
 # Whether SUBCOMMAND takes OPTION: the program is given it, and an option no
 # one takes after it so that nothing runs; CLI11 then names every argument it
 # did not expect. draw and play are given a statement and a macro first.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
 declare -A lead_in=([draw]=cls [play]=c)
 accepts() {
   local errors
-  errors="$(timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+  # In a scratch folder: an option that takes a file name takes the next word
+  # as one (--snap-end --option-no-one-takes writes a picture by that name).
+  errors="$(cd "$scratch" && timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
               "$binary" $1 ${lead_in[${1:-tuner}]:-} "$2" --option-no-one-takes </dev/null 2>&1 >/dev/null)"
   ! grep -q 'not expected:' <<<"$errors" || ! names "$(sed -n 's/.*not expected://p' <<<"$errors")" "$2"
 }
