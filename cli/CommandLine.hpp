@@ -12,12 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "common/ExitStatus.hpp"
 #include "hosts/sdl/SdlHostSettings.hpp"
 #include "sound/SoundEngine.hpp"
 
 namespace hm {
-
-inline constexpr int kExitUsage = 2;  // a bad option, argument, key script or contact file
 
 struct Options {
   bool headless = false;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint32_t kSoundCounter = 12000;
 constexpr std::uint32_t kEndCounter = 12100;
-constexpr std::uint8_t kEscape = 27;
 constexpr const char* kBackgroundMusic = "MB";  // PlayMacro returns at once
 
 // The readings of one block of input: the newest for the screen, every one
@@ -86,7 +85,7 @@ class Listener {
   void OnKey(std::uint8_t code) {
     if (code >= '1' && code <= '6') {
       Sound(code - '1');
-    } else if (code == kEscape || code == 'q' || code == 'Q') {
+    } else if (code == kKeyEscape || code == 'q' || code == 'Q') {
       End();
     }
   }

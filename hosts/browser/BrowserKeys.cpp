@@ -46,9 +46,9 @@ BrowserKeyAction TranslateBrowserKey(std::string_view key, std::string_view code
 
   if (code == "Pause" && ctrl && !alt && !modifiers.meta) return Kind(BrowserKeyAction::Kind::Break);
   if (ctrl || alt || modifiers.meta) return {};  // the browser's shortcuts
-  if (key == "Enter") return Press(13);
-  if (key == "Escape") return Press(27);
-  if (key == "Backspace") return Press(8);
+  if (key == "Enter") return Press(kKeyEnter);
+  if (key == "Escape") return Press(kKeyEscape);
+  if (key == "Backspace") return Press(kKeyBackspace);
   if (const auto id = NoCharacterKey(key)) return Press(0, *id);
 
   const auto character = SingleCharacter(key);

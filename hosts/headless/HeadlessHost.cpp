@@ -11,8 +11,6 @@
 namespace hm {
 namespace {
 
-constexpr int kExitSignalBase = 128;  // the shell's status for a process a signal ended
-
 // Throws std::runtime_error ("cannot create PATH: REASON") when the WAV file
 // cannot be created.
 VirtualClockOptions TimeOptions(const HeadlessSettings& settings) {
@@ -80,7 +78,7 @@ int HeadlessHost::Execute(const std::function<int()>& program) {
     console_->WriteErrorLine(ProgramMessage(input_->Failure()));
     return kExitInputFault;
   }
-  return status == 0 && outputFailed_ ? 1 : status;
+  return status == kExitNormal && outputFailed_ ? kExitFailure : status;
 }
 
 void HeadlessHost::WritePicture(const std::string& path, const Picture& picture, const Palette& palette) {

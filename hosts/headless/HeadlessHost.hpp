@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ExitStatus.hpp"
 #include "hosts/Host.hpp"
 #include "hosts/KeyScript.hpp"
 #include "hosts/ScriptedHost.hpp"
@@ -30,9 +31,6 @@ struct HeadlessSettings {
   SoundSettings sound;                 // of the virtual time and of the WAV file
   std::optional<std::string> input;    // a sound file heard as the sound input (listen)
 };
-
-// Status of a headless run whose input file could not be read to its end.
-inline constexpr int kExitInputFault = 2;
 
 // A stop signal came before the run could start (while the WAV waited for a
 // FIFO's reader): what() is "stopped by SIGTERM", Status() 128 + its number.
@@ -64,7 +62,6 @@ class HeadlessHost final : public Host {
   // What the screen shows now (the last picture shown; black before any).
   const Picture& ShownPicture() const { return screen_.picture; }
   const Palette& ShownPalette() const { return screen_.palette; }
-  bool InMode9() const { return screen_.inMode9; }
   VirtualClock& Time() { return scripted_.Time(); }
   TypeAheadBuffer& TypeAhead() { return scripted_.TypeAhead(); }
 
