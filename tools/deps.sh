@@ -7,7 +7,7 @@
 # the glyphs are made from, ImageMagick for the icons, gzip for the manual page.
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
   libfftw3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
