@@ -8,7 +8,7 @@
 # (Eigen is the page's FFT; natively it is built beside FFTW for their comparison.)
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libasound2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
+  libsdl2-dev libasound2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
   libfftw3-dev libeigen3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a

@@ -37,6 +37,9 @@ class FileSoundInput final : public SoundInput {
 
   // "PATH: is damaged: ..." once a damaged part ended the input; empty otherwise.
   const std::string& Failure() const { return failure_; }
+  // "PATH ends early: ..." when the file holds fewer samples than its header
+  // says (SoundFileReader::EndsEarly); empty otherwise.
+  std::string EndsEarly() const { return reader_.EndsEarly(); }
   // The virtual time (output samples) at which input sample n is captured:
   // ceil(n x output rate / input rate).
   std::uint64_t CaptureTime(std::uint64_t n) const;

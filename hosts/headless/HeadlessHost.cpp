@@ -74,6 +74,8 @@ int HeadlessHost::Execute(const std::function<int()>& program) {
     console_->WriteErrorLine(line);
     return kExitSignalBase + signal;
   }
+  // The readings stand: a short file is only told of, once.
+  if (input_ && input_->Failure().empty() && !input_->EndsEarly().empty()) console_->WriteErrorLine(ProgramMessage(input_->EndsEarly()));
   if (input_ && !input_->Failure().empty()) {
     console_->WriteErrorLine(ProgramMessage(input_->Failure()));
     return kExitInputFault;

@@ -144,6 +144,8 @@ std::string OutputFile::TemporaryName(int attempt) const {
 }
 
 void OutputFile::OpenUnnamed(mode_t mode) {
+  // It is given its name through /proc/self/fd: without /proc, a named one.
+  if (::access("/proc/self/fd", X_OK) != 0) return;
   descriptor_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (descriptor_ >= 0) return;
   // The file system cannot make a file without a name: a named one, locked.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/SoundFileReader.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,13 +20,49 @@ std::string Reason(const char* message) {
   return text;
 }
 
+// How far into a WAV or RF64 file its data chunk is looked for.
+constexpr std::size_t kHeaderBytes = 64 * 1024;
+
+std::uint64_t Le(const std::string& bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
 }  // namespace
+
+std::optional<WavLength> WavLengthOf(const std::string& head, std::uint64_t fileBytes) {
+  if (head.size() < 12 || head.compare(8, 4, "WAVE") != 0) return std::nullopt;
+  const bool rf64 = head.compare(0, 4, "RF64") == 0;
+  if (!rf64 && head.compare(0, 4, "RIFF") != 0) return std::nullopt;
+  std::uint64_t bytesOf64 = 0, blockAlign = 0;
+  for (std::size_t at = 12; at + 8 <= head.size();) {
+    const std::string id = head.substr(at, 4);
+    const std::uint64_t size = Le(head, at + 4, 4);
+    if (id == "ds64" && at + 8 + 16 <= head.size()) bytesOf64 = Le(head, at + 16, 8);
+    if (id == "fmt " && at + 8 + 14 <= head.size()) blockAlign = Le(head, at + 20, 2);
+    if (id == "data") {
+      // A stream of unknown length (or a writer that never came back) says
+      // 0xFFFFFFFF in a RIFF file; its end is where the file ends.
+      if (blockAlign == 0 || (!rf64 && size == 0xFFFFFFFF)) return std::nullopt;
+      const std::uint64_t declared = rf64 && size == 0xFFFFFFFF ? bytesOf64 : size;
+      const std::uint64_t start = at + 8, present = fileBytes > start ? fileBytes - start : 0;
+      return WavLength{declared / blockAlign, std::min(declared, present) / blockAlign};
+    }
+    at += 8 + size + (size & 1);
+  }
+  return std::nullopt;
+}
 
 SoundFileReader::SoundFileReader(const std::string& path) : name_(path), file_(std::in_place, path) {
   SF_INFO info{};
   SNDFILE* sound = sf_open_fd(file_->Descriptor(), SFM_READ, &info, SF_FALSE);
   if (!sound) Fail("cannot be read as sound: " + Reason(sf_strerror(nullptr)));
   Opened(sound, info);
+  std::string head(kHeaderBytes, '\0');
+  const ssize_t got = ::pread(file_->Descriptor(), head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  wavLength_ = WavLengthOf(head, file_->Size());
 }
 
 SoundFileReader::SoundFileReader(std::span<const std::uint8_t> bytes, std::string name) : name_(std::move(name)) {
@@ -53,6 +91,8 @@ SoundFileReader::SoundFileReader(std::span<const std::uint8_t> bytes, std::strin
   SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &memory_);
   if (!sound) Fail("cannot be read as sound: " + Reason(sf_strerror(nullptr)));
   Opened(sound, info);
+  const auto head = bytes.first(std::min(bytes.size(), kHeaderBytes));
+  wavLength_ = WavLengthOf(std::string(head.begin(), head.end()), bytes.size());
 }
 
 SoundFileReader::~SoundFileReader() {
@@ -88,8 +128,19 @@ std::size_t SoundFileReader::Read(std::span<float> out) {
     done += static_cast<std::size_t>(got);
     if (static_cast<std::size_t>(got) < wanted) break;
   }
+  read_ += done;
+  if (done < out.size()) atEnd_ = true;
   if (done < out.size() && sf_error(sound_) != SF_ERR_NO_ERROR) Fail("is damaged: " + Reason(sf_strerror(sound_)));
   return done;
+}
+
+std::string SoundFileReader::EndsEarly() const {
+  if (wavLength_) {
+    if (wavLength_->present >= wavLength_->declared) return {};
+    return name_ + " ends early: its header gives " + std::to_string(wavLength_->declared) + " samples, " +
+           std::to_string(wavLength_->present) + " are present";
+  }
+  return atEnd_ && read_ < frames_ ? name_ + " ends early" : std::string();
 }
 
 void SoundFileReader::Fail(const std::string& fault) const { throw OutsideFileError(name_, std::nullopt, fault); }

@@ -19,6 +19,16 @@
 
 namespace hm {
 
+// What a WAV or RF64 file's header says of its samples (frames), and how many
+// of them the file holds.
+struct WavLength {
+  std::uint64_t declared = 0;
+  std::uint64_t present = 0;
+};
+// From the first bytes of a file of fileBytes bytes; none when it is no WAV or
+// RF64 file, or one whose length is given as unknown (a stream).
+std::optional<WavLength> WavLengthOf(const std::string& head, std::uint64_t fileBytes);
+
 class SoundFileReader {
  public:
   // Opens the file at path. Throws OutsideFileError.
@@ -42,6 +52,12 @@ class SoundFileReader {
   // file (0 once it is read). Throws OutsideFileError when the file is damaged.
   std::size_t Read(std::span<float> out);
 
+  // "" unless the file ends before its header says: "PATH ends early: its
+  // header gives N samples, M are present" for WAV and RF64 (the data chunk's
+  // size read here, as libsndfile keeps quiet about it), "PATH ends early" for
+  // other formats once the reading came to an end short of the header's count.
+  std::string EndsEarly() const;
+
  private:
   // What the virtual reader of an in-memory file needs.
   struct Memory {
@@ -62,6 +78,9 @@ class SoundFileReader {
   std::uint64_t frames_ = 0;
   std::size_t framesPerRead_ = 0;
   std::vector<float> interleaved_;  // framesPerRead_ frames of every channel, made once
+  std::optional<WavLength> wavLength_;
+  std::uint64_t read_ = 0;  // frames
+  bool atEnd_ = false;
 };
 
 }  // namespace hm

@@ -5,6 +5,9 @@
 # program (the build folder is one of the places the program looks) and
 # installed under LIBDIR/harmonimeter/, found relative to the executable.
 include(GNUInstallDirs)
+# The window draws its picture in an X child window of its own (SdlWindow.hpp).
+find_package(X11 REQUIRED)
+target_link_libraries(hm_host_sdl PRIVATE X11::X11)
 add_library(harmonimeter-sdl MODULE ${CMAKE_SOURCE_DIR}/hosts/sdl/SdlHostModule.cpp)
 set_target_properties(harmonimeter-sdl PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(harmonimeter-sdl PRIVATE hm_host_sdl)

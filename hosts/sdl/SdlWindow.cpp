@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/SdlWindow.hpp"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <array>
 
@@ -23,7 +26,35 @@ bool ShowsOnADisplay() {
   return asked && std::string(asked).find(driver) != std::string::npos;
 }
 
+::Display* X(void* display) { return static_cast<::Display*>(display); }
+
 }  // namespace
+
+bool SdlWindow::OpenPictureWindow() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const WindowSize size = ClampWindowSize(WindowSize{width, height}, largest_);
+  display_ = info.info.x11.display;
+  child_ = ::XCreateSimpleWindow(X(display_), info.info.x11.window, 0, 0, static_cast<unsigned>(size.width),
+                                 static_cast<unsigned>(size.height), 0, 0, 0);
+  if (!child_) return false;
+  ::XMapWindow(X(display_), child_);
+  // The renderer draws through OpenGL in the child as it would in the window.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  picture_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(child_));
+  if (!picture_) {
+    ::XDestroyWindow(X(display_), child_);
+    child_ = 0;
+    return false;
+  }
+  // Keys and the pointer go to the program's window, as without the child.
+  ::XSelectInput(X(display_), child_, ExposureMask | StructureNotifyMask);
+  ::XFlush(X(display_));
+  return true;
+}
 
 bool SdlWindow::Open(const SdlHostSettings& settings) {
   if (IsOpen()) return true;
@@ -43,7 +74,12 @@ bool SdlWindow::Open(const SdlHostSettings& settings) {
   const WindowSize size = ClampWindowSize(settings.windowSize, largest_);
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                              flags);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Under X the picture is drawn in a child window that only the program
+  // sizes: the X server resizes the program's window whenever it is told to,
+  // and a drawable beyond what the display libraries can present (32767x32767)
+  // would end the process in them, however quickly it was set back.
+  if (window_ && !OpenPictureWindow()) picture_ = window_;
+  if (picture_) renderer_ = SDL_CreateRenderer(picture_, -1, 0);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
                                  kPictureHeight);
@@ -77,9 +113,14 @@ void SdlWindow::Close() {
   sharpWidth_ = sharpHeight_ = 0;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (picture_ && picture_ != window_) SDL_DestroyWindow(picture_);
+  if (child_) ::XDestroyWindow(X(display_), child_);
   if (window_) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  picture_ = nullptr;
+  child_ = 0;
+  display_ = nullptr;
   window_ = nullptr;
   // SDL's video stays started once it has shown a window: stopping it unloads
   // the display libraries, which keep memory of their own to the end of the
@@ -150,11 +191,20 @@ void SdlWindow::Redraw() {
   if (!renderer_) return;
   int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  const WindowSize size = ClampWindowSize(WindowSize{windowWidth, windowHeight}, largest_);
   if (windowWidth > largest_.width || windowHeight > largest_.height) {
     // Resized from outside beyond the limit: set back, drawn at the next resize event.
-    const WindowSize size = ClampWindowSize(WindowSize{windowWidth, windowHeight}, largest_);
     SDL_SetWindowSize(window_, size.width, size.height);
-    return;
+    if (picture_ == window_) return;
+  }
+  if (picture_ != window_) {
+    // The child, at the window's size up to the limit: drawn at that size
+    // whatever the window's size is by now.
+    // (Through X itself: SDL would move a window it sizes.) SDL learns the new
+    // size from X's notice, and the picture is drawn again at it.
+    ::XMoveResizeWindow(X(display_), child_, 0, 0, static_cast<unsigned>(size.width),
+                        static_cast<unsigned>(size.height));
+    ::XFlush(X(display_));
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);

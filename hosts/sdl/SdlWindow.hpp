@@ -5,8 +5,10 @@
 // settings' Scaling says (SdlHostSettings.hpp; WindowLayout.hpp has the
 // arithmetic). The window is at least 640x480 and at most what the renderer
 // can draw, 16384 each way at most: a larger size from outside (a window
-// manager, xdotool) is set back at once and nothing is drawn at it, since
-// the display libraries cannot present such a picture.
+// manager, xdotool) is set back at once. Under X the picture is drawn in a
+// child window that only the program sizes, never beyond that limit, since
+// the display libraries cannot present a larger picture and the X server
+// resizes the window itself at any moment.
 // Main thread only (SDL's video functions belong to it).
 
 #include <SDL.h>
@@ -51,9 +53,15 @@ class SdlWindow {
  private:
   // The 2x scaled copy for sharp scaling, made (again) for this size.
   bool MakeSharpTarget(int width, int height);
+  // Under X: the child window the picture is drawn in (picture_). False
+  // elsewhere, where the picture is drawn in the window itself.
+  bool OpenPictureWindow();
   void DrawPicture(const PixelRect& area);
 
   SDL_Window* window_ = nullptr;
+  SDL_Window* picture_ = nullptr;  // where the renderer draws: a child of window_ under X, else window_
+  void* display_ = nullptr;              // X's Display, for the child
+  unsigned long child_ = 0;              // the child's X window
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* sharpTarget_ = nullptr;  // sharp scaling's whole-multiple copy
