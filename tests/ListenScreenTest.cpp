@@ -77,24 +77,24 @@ TEST(ListenScreen, A110Point25HzToneLightsTheAStringWithTheNeedleInYellow) {
   test::WriteSoundFile(file, test::Sawtooth(110.25, 44100, 1.5), {44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT});
   const Picture picture = ListenTo(file, Standard());
 
-  // The strings' labels, string 1 on row 8 to string 6 on row 13: string 5 (A2) lit.
+  // The strings' labels, string 1 on row 5 to string 6 on row 10: string 5 (A2) lit.
   for (int string = 1; string <= 6; ++string) {
-    const int row = 7 + string;
+    const int row = 4 + string;
     SCOPED_TRACE("string " + std::to_string(string));
     if (string == 5) {
-      EXPECT_GT(ColourInCells(picture, kMagenta, row, 6, 23), 0);
-      EXPECT_EQ(ColourInCells(picture, kYellow, row, 6, 23), 0);
+      EXPECT_GT(ColourInCells(picture, kMagenta, row, 4, 21), 0);
+      EXPECT_EQ(ColourInCells(picture, kYellow, row, 4, 21), 0);
     } else {
-      EXPECT_EQ(ColourInCells(picture, kMagenta, row, 6, 23), 0);
-      EXPECT_GT(ColourInCells(picture, kYellow, row, 6, 23), 0);
+      EXPECT_EQ(ColourInCells(picture, kMagenta, row, 4, 21), 0);
+      EXPECT_GT(ColourInCells(picture, kYellow, row, 4, 21), 0);
     }
   }
-  EXPECT_TRUE(ShowsText(picture, 8, 43, kYellow, "A2 (string 5), target 110.00 Hz"));
-  EXPECT_TRUE(ShowsText(picture, 10, 43, kYellow, "110.25 Hz"));
+  EXPECT_TRUE(ShowsText(picture, 6, 39, kYellow, "A2 (string 5), target 110.00 Hz"));
+  EXPECT_TRUE(ShowsText(picture, 8, 39, kYellow, "110.25 Hz"));
   // 1200 log2(110.25 / 110) = +3.93 cents.
-  EXPECT_TRUE(ShowsText(picture, 12, 43, kYellow, "+3.9 cents"));
+  EXPECT_TRUE(ShowsText(picture, 10, 39, kYellow, "+3.9 cents"));
 
-  // The rule: x = 324 + RoundHalfEven(4 x 3.93) = 340; 3 pixels wide, y 222 to 252.
+  // The rule: x = 324 + RoundHalfEven(4 x 3.93) = 340; 3 pixels wide, y 202 to 229.
   constexpr int kNeedleX = 340;
   for (int y = ListenScreen::kNeedleTop; y <= ListenScreen::kNeedleBottom; ++y) {
     for (int x = kNeedleX - 1; x <= kNeedleX + 1; ++x) EXPECT_EQ(picture.At(x, y), kYellow) << x << "," << y;
@@ -108,23 +108,23 @@ TEST(ListenScreen, SilenceShowsNoNeedleAndSaysSo) {
   test::WriteSoundFile(file, test::Sawtooth(0, 48000, 0.5), {});
   const Picture picture = ListenTo(file, Standard());
   for (int y = ListenScreen::kNeedleTop; y <= ListenScreen::kNeedleBottom; ++y)
-    for (int x = 20; x < 620; ++x) ASSERT_EQ(picture.At(x, y), 0) << "a needle at " << x << "," << y;
-  EXPECT_TRUE(ShowsText(picture, 15, 5, 15, "Nothing steady heard: play one string"));
-  for (int row = 8; row <= 13; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 6, 23), 0) << "row " << row;
+    for (int x = 120; x < 530; ++x) ASSERT_EQ(picture.At(x, y), 0) << "a needle at " << x << "," << y;
+  EXPECT_TRUE(ShowsText(picture, 12, 27, 15, "Nothing steady heard: play one string"));
+  for (int row = 5; row <= 10; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 4, 21), 0) << "row " << row;
 }
 
 TEST(ListenScreen, TheScreenSaysWhichTargetsItUses) {
   const auto file = Folder() / "short.wav";
   test::WriteSoundFile(file, test::Sawtooth(0, 48000, 0.1), {});
   ListenSettings settings = Standard();
-  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 6, 5, 15, "Targets: equal temperament, A4 = 440.00 Hz"));
+  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 3, 3, 15, "Pitch: equal temperament, A4 = 440.0 Hz"));
   settings.pitchTable = PitchTable::Equal(432.5);
-  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 6, 5, 15, "Targets: equal temperament, A4 = 432.50 Hz"));
+  EXPECT_TRUE(ShowsText(ListenTo(file, settings), 3, 3, 15, "Pitch: equal temperament, A4 = 432.5 Hz"));
   settings.pitchTable = PitchTable::Original();
   const Picture original = ListenTo(file, settings);
-  EXPECT_TRUE(ShowsText(original, 6, 5, 15, "Targets: the tuner's own notes, an octave down"));
+  EXPECT_TRUE(ShowsText(original, 3, 3, 15, "Pitch: the tuner's own notes, an octave down"));
   // The strings' targets follow: the low E's "o1e" (165.009 Hz), halved.
-  EXPECT_TRUE(ShowsText(original, 13, 6, kYellow, "6  E2     82.50 Hz"));
+  EXPECT_TRUE(ShowsText(original, 10, 4, kYellow, "6  E2     82.50 Hz"));
 }
 
 TEST(ListenScreen, ChromaticShowsTheNearestNoteOfTheScale) {
@@ -134,11 +134,11 @@ TEST(ListenScreen, ChromaticShowsTheNearestNoteOfTheScale) {
   settings.chromatic = true;
   const Picture picture = ListenTo(file, settings);
   // A#2 is no string's note: nothing is lit. 1200 log2(116 / 116.5409) = -8.1 cents.
-  EXPECT_TRUE(ShowsText(picture, 8, 43, kYellow, "A#2, target 116.54 Hz"));
-  EXPECT_TRUE(ShowsText(picture, 12, 43, kYellow, "-8.1 cents"));
-  for (int row = 8; row <= 13; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 6, 23), 0) << "row " << row;
+  EXPECT_TRUE(ShowsText(picture, 6, 39, kYellow, "A#2, target 116.54 Hz"));
+  EXPECT_TRUE(ShowsText(picture, 10, 39, kYellow, "-8.1 cents"));
+  for (int row = 5; row <= 10; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 4, 21), 0) << "row " << row;
   const int x = ListenScreen::NeedleX(-8.05);
-  EXPECT_EQ(picture.At(x, 240), kYellow);
+  EXPECT_EQ(picture.At(x, 215), kYellow);
 }
 
 }  // namespace

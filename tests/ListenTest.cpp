@@ -225,16 +225,16 @@ TEST_F(ListenRun, AWaitLetsThatMuchInputPassAndQEnds) {
   }
 }
 
-TEST_F(ListenRun, StringKeysSoundTheTargetOneOctaveUpWhileListening) {
+TEST_F(ListenRun, StringKeysSoundTheTargetAtTheStringsOwnPitchWhileListening) {
   MakeTone("tone.wav", 110.25, 1.0);
   struct Case {
     const char* options;
-    double hz;  // the A string's tone, one octave above the open string
+    double hz;  // the A string's tone: its target
   };
   const Case cases[] = {
-      {"", 220.0},
-      {"--a4 432", 216.0},
-      {"--pitch original", 1193180.0 / (10847 >> 1)},  // "o1a", 220.022 Hz
+      {"", 110.0},
+      {"--a4 432", 108.0},
+      {"--pitch original", 1193180.0 / ((10847 >> 1) * 2)},  // "o1a"'s divisor doubled, 110.011 Hz
   };
   for (const Case& c : cases) {
     const auto result = Run(std::string("listen --headless --print --input-wav tone.wav --wav out.wav ") + c.options +

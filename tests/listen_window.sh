@@ -29,6 +29,10 @@ sox -n -r 48000 -c 1 -b 16 "$work/tone.wav" synth 2 sawtooth 110.25 vol 0.5 || f
 "$binary" listen --headless --no-settings --input-wav "$work/tone.wav" --keys 'wait=1500,snap=listen' --snap-dir "$work" ||
   fail "the headless run failed"
 
+# The strobe band and the history move with time: they are left out of the comparison.
+moving="-fill black -draw 'rectangle 120,172 527,203' -draw 'rectangle 120,262 527,338'"
+eval convert "$work/listen.png" $moving "$work/listen-still.png"
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -46,16 +50,17 @@ for _ in $(seq 50); do
   sleep 0.2
   import -window "$window" "$work/shot.png" 2>/dev/null || continue
   convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
-  differing="$(compare -metric AE "$work/listen.png" "$work/scaled.png" null: 2>&1)"
+  eval convert "$work/scaled.png" $moving "$work/scaled-still.png"
+  differing="$(compare -metric AE "$work/listen-still.png" "$work/scaled-still.png" null: 2>&1)"
   if [ "${differing%%.*}" -le 200 ] 2>/dev/null; then matched=1; break; fi
 done
 [ -n "$matched" ] || fail "the window does not show the headless picture of the tone ($differing pixels differ)"
 # The needle at x = 324 + RoundHalfEven(4 x 3.93) = 340, yellow; the A string's label light magenta.
 pixel() { convert "$work/scaled.png" -format "%[hex:p{$1}]" info:-; }
-[ "$(pixel 340,240)" = "FFFF55" ] || fail "no yellow needle at x 340 (found $(pixel 340,240))"
-[ "$(pixel 336,240)" = "000000" ] || fail "the needle is wider than it should be"
-convert "$work/scaled.png" -crop 144x14+40+154 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
-  fail "the A string (row 12) is not lit in light magenta"
+[ "$(pixel 340,215)" = "FFFF55" ] || fail "no yellow needle at x 340 (found $(pixel 340,215))"
+[ "$(pixel 336,215)" = "000000" ] || fail "the needle is wider than it should be"
+convert "$work/scaled.png" -crop 144x14+24+112 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
+  fail "the A string (row 9) is not lit in light magenta"
 
 xdotool key --window "$window" q
 wait_for_end || fail "the program did not end on Q"
