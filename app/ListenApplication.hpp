@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "app/ChoiceSink.hpp"
 #include "app/ListenTargets.hpp"
 #include "app/Tuning.hpp"
 #include "lifecycle/Program.hpp"
@@ -28,6 +29,9 @@ struct ListenSettings {
   bool chromatic = false;  // the nearest note of the whole scale, not the nearest string
   // One line per analysis step on standard output (ListenPrintLine).
   bool print = false;
+  // Told of every choice a key changes (the settings file's writer); none:
+  // the changes last as long as the run.
+  ChoiceSink* choices = nullptr;
 };
 
 // A --print line for a reading at seconds: "0.550 110.250 A2 +3.93"; while
