@@ -71,6 +71,16 @@ ListenView NextView(ListenView view) {
   return ListenView::Both;
 }
 
+// The view as the settings file names it.
+std::string ViewName(ListenView view) {
+  switch (view) {
+    case ListenView::Both: return "both";
+    case ListenView::Strobe: return "strobe";
+    case ListenView::Needle: return "needle";
+  }
+  return "both";
+}
+
 class Listener {
  public:
   Listener(ProgramServices& services, ListenSettings settings)
@@ -126,11 +136,11 @@ class Listener {
       case ListenAction::LowerA4: StepA4(-press->hz); break;
       case ListenAction::ToggleChromatic:
         settings_.chromatic = !settings_.chromatic;
-        Changed(ListenChoice::Chromatic);
+        Changed(choice_key::kMode, settings_.chromatic ? "chromatic" : "strings");
         break;
       case ListenAction::NextView:
         settings_.view = NextView(settings_.view);
-        Changed(ListenChoice::View);
+        Changed(choice_key::kDisplay, ViewName(settings_.view));
         break;
       case ListenAction::ClearHistory: screen_.ClearHistory(); break;
       case ListenAction::ToggleHelp: screen_.ToggleHelp(); break;
@@ -154,7 +164,7 @@ class Listener {
     const auto count = static_cast<long>(names.size());
     long index = at == names.end() ? (step > 0 ? 0 : count - 1) : ((at - names.begin()) + step + count) % count;
     settings_.tuning = ParseTuning(names[static_cast<std::size_t>(index)]);
-    Changed(ListenChoice::Tuning);
+    Changed(choice_key::kTuning, settings_.tuning.name);
   }
 
   // A4 in tenths of a hertz, within the range an equal table takes; the
@@ -164,16 +174,18 @@ class Listener {
     const double a4 = std::clamp(std::round((from + hz) * 10) / 10, kLowestA4, kHighestA4);
     settings_.pitchTable = PitchTable::Equal(a4);
     s_.music.SetPitchTable(settings_.pitchTable);
-    Changed(ListenChoice::A4);
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", a4);
+    Changed(choice_key::kA4, text);
   }
 
   // A choice changed: new targets, the screen at once, then the settings.
-  void Changed(ListenChoice which) {
+  void Changed(std::string_view key, const std::string& value) {
     auto targets = std::make_unique<ListenTargets>(settings_.tuning, settings_.pitchTable);
     screen_.SetChoices(*targets, Labels());
     collector_.SetTargets(*targets);
     targets_ = std::move(targets);
-    if (settings_.changed) settings_.changed(settings_, which);
+    if (settings_.choices) settings_.choices->Changed(key, value);
   }
 
   // The input failed: the fault on the screen until a key is pressed.

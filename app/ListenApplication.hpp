@@ -7,16 +7,16 @@
 // them as the key table says (app/ListenKeys.hpp): the strings' tones sound
 // through the tone output in the background (so listening goes on
 // meanwhile), and a change of a choice shows at once and goes to the
-// settings through ListenSettings::changed. The run ends with Esc or Q, or
+// settings through ListenSettings::choices. The run ends with Esc or Q, or
 // when the input does.
 //
 // Program counters: the screen's (ListenScreen.cpp), 12000 for a key's
 // sound, 12100 for the end.
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/ChoiceSink.hpp"
 #include "app/ListenScreen.hpp"
 #include "app/ListenTargets.hpp"
 #include "app/Tuning.hpp"
@@ -24,9 +24,6 @@
 #include "sound/PitchTable.hpp"
 
 namespace hm {
-
-// A choice the listening screen's keys change.
-enum class ListenChoice { Tuning, A4, Chromatic, View };
 
 struct ListenSettings {
   Tuning tuning;
@@ -41,9 +38,9 @@ struct ListenSettings {
   // The tunings T and Shift+T step through (names ParseTuning takes); empty:
   // the presets of app/Tuning.hpp.
   std::vector<std::string> tunings;
-  // Called after a key changed a choice, with the settings now in use (the
-  // settings file's writer); may be empty.
-  std::function<void(const ListenSettings&, ListenChoice)> changed;
+  // Told of every choice a key changes (the settings file's writer); none:
+  // the changes last as long as the run.
+  ChoiceSink* choices = nullptr;
 };
 
 // A --print line for a reading at seconds: "0.550 110.250 A2 +3.93"; while
