@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ChoiceSink.hpp"
 #include "app/ListenApplication.hpp"
 #include "app/ListenScreen.hpp"
+#include "hosts/KeyScript.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "platform/NullScreen.hpp"
 #include "tests/Fakes.hpp"
@@ -30,11 +32,13 @@ std::filesystem::path Folder() {
   return folder;
 }
 
-// The picture the headless host shows last while listening to the file.
-Picture ListenTo(const std::filesystem::path& file, ListenSettings settings) {
+// The picture the headless host shows last while listening to the file,
+// with the keys of the script pressed as the listening goes on.
+Picture ListenTo(const std::filesystem::path& file, ListenSettings settings, const std::string& keys = "") {
   test::RecordingConsole console;
   HeadlessSettings host;
   host.input = file.string();
+  host.script = ParseKeyScript(keys);
   HeadlessHost headless(host, &console);
   EXPECT_EQ(RunOn(headless, ListenApplication(std::move(settings))), 0) << testing::PrintToString(console.errors);
   return headless.ShownPicture();
@@ -139,6 +143,50 @@ TEST(ListenScreen, ChromaticShowsTheNearestNoteOfTheScale) {
   for (int row = 5; row <= 10; ++row) EXPECT_EQ(ColourInCells(picture, kMagenta, row, 4, 21), 0) << "row " << row;
   const int x = ListenScreen::NeedleX(-8.05);
   EXPECT_EQ(picture.At(x, 215), kYellow);
+}
+
+// What the listener tells the settings of the keys.
+struct RecordingSink final : ChoiceSink {
+  void Changed(std::string_view key, std::string_view value) override { told += std::string(key) + "=" + std::string(value) + ";"; }
+  std::string told;
+};
+
+TEST(ListenScreen, KeysChangeTheChoicesAtOnceAndTellTheSettings) {
+  const auto file = Folder() / "keys.wav";
+  test::WriteSoundFile(file, test::Sawtooth(110.0, 48000, 0.3), {});
+  struct Case {
+    const char* keys;
+    bool original;  // started with the original pitch table
+    int row, column;
+    const char* text;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"t", false, 2, 3, "Tuning: drop-d (6 strings)", "tuning=drop-d;"},
+      {"t,t,T", false, 2, 3, "Tuning: drop-d (6 strings)", "tuning=drop-d;tuning=half-down;tuning=drop-d;"},
+      {"T", false, 2, 3, "Tuning: open-c (6 strings)", "tuning=open-c;"},
+      {"+", false, 3, 3, "Pitch: equal temperament, A4 = 441.0 Hz", "a4=441.0;"},
+      {"=,>", false, 3, 3, "Pitch: equal temperament, A4 = 441.1 Hz", "a4=441.0;a4=441.1;"},
+      {"-,<,<", false, 3, 3, "Pitch: equal temperament, A4 = 438.8 Hz", "a4=439.0;a4=438.9;a4=438.8;"},
+      {"+", true, 3, 3, "Pitch: equal temperament, A4 = 441.0 Hz", "a4=441.0;"},
+      {"c", false, 2, 50, "Shows: nearest note", "mode=chromatic;"},
+      {"c,C", false, 2, 50, "Shows: nearest string", "mode=chromatic;mode=strings;"},
+      {"s", false, 3, 50, "View: strobe", "display=strobe;"},
+      {"s,s", false, 3, 50, "View: needle", "display=strobe;display=needle;"},
+      {"s,s,s", false, 3, 50, "View: needle and strobe", "display=strobe;display=needle;display=both;"},
+      {"?", false, 25, 3, "? or F1 again: back to the tuner", ""},
+      {"f1,f1", false, 14, 3, "Strobe", ""},
+      {"h", false, 19, 3, "History, 4 s", ""},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ListenSettings settings = Standard();
+    if (c.original) settings.pitchTable = PitchTable::Original();
+    settings.choices = &sink;
+    const Picture picture = ListenTo(file, settings, c.keys);
+    EXPECT_TRUE(ShowsText(picture, c.row, c.column, 15, c.text)) << c.keys;
+    EXPECT_EQ(sink.told, c.told) << c.keys;
+  }
 }
 
 }  // namespace

@@ -253,6 +253,42 @@ TEST_F(ListenRun, StringKeysSoundTheTargetAtTheStringsOwnPitchWhileListening) {
   }
 }
 
+TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
+  // Each string's key, 0.7 s apart, into a WAV file; that file heard again
+  // reads each string within 0.05 cent of its target from 0.25 s after its key.
+  constexpr double kApart = 0.7, kSettled = 0.25, kBeforeNext = 0.05;
+  MakeTone("silence.wav", 0, 6 * kApart + 0.3);
+  for (const char* tuning : {"standard", "full-down"}) {
+    for (const char* pitch : {"equal", "original"}) {
+      const std::string options = std::string(" --no-settings --tuning ") + tuning + " --pitch " + pitch;
+      const std::string row = options;
+      const auto sounded = Run("listen --headless --input-wav silence.wav --wav tones.wav" + options +
+                               " --keys '1,wait=700,2,wait=700,3,wait=700,4,wait=700,5,wait=700,6,wait=700,q'");
+      ASSERT_EQ(sounded.status, 0) << row << ": " << sounded.err;
+      const auto heard = Run("listen --headless --print --input-wav tones.wav" + options);
+      ASSERT_EQ(heard.status, 0) << row << ": " << heard.err;
+      const ListenTargets targets(ParseTuning(tuning), TableOf(pitch == std::string("equal") ? "440" : "original"));
+      int read = 0;
+      for (const std::string& line : Lines(heard.out)) {
+        std::istringstream fields(line);
+        double seconds = 0;
+        std::string hz, note, cents;
+        fields >> seconds >> hz >> note >> cents;
+        const int string = static_cast<int>(seconds / kApart);  // 0: string 1
+        const double since = seconds - string * kApart;
+        if (string > 5 || since < kSettled || since > kApart - kBeforeNext) continue;
+        const ListenTarget& target = targets.Strings()[static_cast<std::size_t>(string)];
+        EXPECT_EQ(note, target.name) << row << ": " << line;
+        if (note == target.name) {
+          EXPECT_LE(std::abs(std::stod(cents)), 0.05) << row << ": " << line;
+        }
+        ++read;
+      }
+      EXPECT_GT(read, 6 * 30) << row;
+    }
+  }
+}
+
 TEST_F(ListenRun, TargetsAreEqualTemperedUnlessThePitchIsOriginal) {
   // The tuner's own D3, an octave down: 1,193,180 / (16070 >> 2) / 2 = 148.516 Hz,
   // 19.7 cents above equal temperament's.
