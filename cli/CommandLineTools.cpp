@@ -5,6 +5,7 @@
 
 #include "app/Commands.hpp"
 #include "app/ListenApplication.hpp"
+#include "app/ListenKeys.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"
@@ -46,13 +47,16 @@ constexpr const char* kListenFooter =
     "the tuning (--tuning, as for the tuner), or with --chromatic against the\n"
     "nearest note of the whole scale. The targets are equal temperament at A4\n"
     "(--a4, default 440 Hz) unless --pitch original makes them the notes the tuner\n"
-    "plays, an octave down. Keys: 1-6 sound that string's target; Esc or Q ends.\n"
+    "plays, an octave down. The keys of the listening screen are below.\n"
     "The window listens to a capture device (the default one, or --input NAME);\n"
     "--headless reads --input-wav FILE (WAV, FLAC, Ogg ...) in virtual time instead,\n"
     "with wait=MS in --keys letting MS of the input pass, and ends with the file.\n"
     "--print writes one line per 10 ms step: the time in seconds, the frequency in\n"
     "Hz, the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\"\n"
-    "for the last three while nothing steady is heard.";
+    "for the last three while nothing steady is heard.\n"
+    "\n"
+    "Keys of the listening screen (each change shows at once and is kept in the\n"
+    "settings file):\n";
 
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
@@ -85,7 +89,7 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
   tones_->fallthrough();
 
   listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
-  listen_->footer(kListenFooter);
+  listen_->footer(std::string(kListenFooter) + ListenKeyTableText("  "));
   listen_->add_flag("--chromatic", chromatic_, "Show the nearest note of the whole scale, not the nearest string");
   listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
   CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)")
@@ -176,6 +180,7 @@ int CommandLineTools::RunListen(const Options& options) const {
   }
   settings.pitchTable = ChosenPitchTable(options, /*defaultEqual=*/true);
   settings.chromatic = chromatic_;
+  settings.hold = options.hold;
   settings.print = print_;
   return Launch(options, ListenApplication(std::move(settings)), SoundInputChoice{true, inputDevice_, inputWav_});
 }

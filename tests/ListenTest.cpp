@@ -253,6 +253,22 @@ TEST_F(ListenRun, StringKeysSoundTheTargetAtTheStringsOwnPitchWhileListening) {
   }
 }
 
+TEST_F(ListenRun, HoldKeepsAStringsToneUntilTheNextKey) {
+  MakeTone("silence.wav", 0, 6.0);
+  const std::pair<const char*, double> cases[] = {{"", 4.1}, {"--hold", 5.1}};  // the tone's end, s
+  for (const auto& [options, end] : cases) {
+    const auto result = Run(std::string("listen --headless --no-settings --input-wav silence.wav --wav out.wav ") + options +
+                            " --keys 'wait=100,5,wait=5000,q'");
+    ASSERT_EQ(result.status, 0) << options << ": " << result.err;
+    std::uint32_t rate = 0;
+    const auto samples = binary_test::ReadWav(folder_ / "out.wav", rate);
+    const auto soundings = test::Soundings(samples, 1000, 480);
+    ASSERT_EQ(soundings.size(), 1u) << options;
+    EXPECT_NEAR(soundings[0].first / double(rate), 0.1, 0.02) << options;
+    EXPECT_NEAR(soundings[0].last / double(rate), end, 0.03) << options;
+  }
+}
+
 TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
   // Each string's key, 0.7 s apart, into a WAV file; that file heard again
   // reads each string within 0.05 cent of its target from 0.25 s after its key.
