@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "app/Commands.hpp"
-#include "app/ListenApplication.hpp"
-#include "app/ListenKeys.hpp"
+#include "listen/ListenApplication.hpp"
+#include "listen/ListenKeys.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ListenScreen.hpp"
-#include "app/ListenStrobe.hpp"
+#include "listen/ListenScreen.hpp"
+#include "listen/ListenStrobe.hpp"
 #include "common/Rounding.hpp"
 #include "tests/BinaryRun.hpp"
 #include "tests/TestSoundFiles.hpp"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenHistory.hpp"
+#include "listen/ListenHistory.hpp"
 
 namespace hm {
 

@@ -32,9 +32,9 @@
 #include <optional>
 #include <string>
 
-#include "app/ListenHistory.hpp"
-#include "app/ListenStrobe.hpp"
-#include "app/ListenTargets.hpp"
+#include "listen/ListenHistory.hpp"
+#include "listen/ListenStrobe.hpp"
+#include "listen/ListenTargets.hpp"
 #include "display/Display.hpp"
 #include "lifecycle/Lifecycle.hpp"
 

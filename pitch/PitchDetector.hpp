@@ -6,8 +6,8 @@
 // input one analysis step runs and hands a PitchReading for the step's end to
 // the caller's sink. A step analyses the newest 2 x 37.4 ms of sound (twice
 // the longest period it reads, A0 a quarter tone flat) in two stages (see
-// sound/PeriodAnalysis.hpp): a coarse period with octave-error guards, then a
-// fine one measured over as many periods as fit. sound/PitchHold.hpp turns
+// pitch/PeriodAnalysis.hpp): a coarse period with octave-error guards, then a
+// fine one measured over as many periods as fit. pitch/PitchHold.hpp turns
 // the steps' candidates into the reading shown: held at the pick attack, and
 // averaged over up to 160 ms of steps of the same note.
 //
@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/PeriodAnalysis.hpp"
-#include "sound/PitchHold.hpp"
+#include "pitch/PeriodAnalysis.hpp"
+#include "pitch/PitchHold.hpp"
 
 namespace hm {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenStrobe.hpp"
+#include "listen/ListenStrobe.hpp"
 
 #include <algorithm>
 #include <cmath>

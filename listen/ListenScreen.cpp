@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenScreen.hpp"
+#include "listen/ListenScreen.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Colours.hpp"
-#include "app/ListenKeys.hpp"
+#include "listen/ListenKeys.hpp"
 #include "common/Rounding.hpp"
 
 namespace hm {

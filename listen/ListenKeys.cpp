@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenKeys.hpp"
+#include "listen/ListenKeys.hpp"
 
 #include <algorithm>
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/ChoiceSink.hpp"
-#include "app/ListenScreen.hpp"
-#include "app/ListenTargets.hpp"
+#include "listen/ListenScreen.hpp"
+#include "listen/ListenTargets.hpp"
 #include "app/Tuning.hpp"
 #include "lifecycle/Program.hpp"
 #include "sound/PitchTable.hpp"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenApplication.hpp"
+#include "listen/ListenApplication.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/ListenKeys.hpp"
-#include "app/ListenScreen.hpp"
-#include "app/ListenTargets.hpp"
+#include "listen/ListenKeys.hpp"
+#include "listen/ListenScreen.hpp"
+#include "listen/ListenTargets.hpp"
 #include "common/StandardOutput.hpp"
 #include "sound/NoteNames.hpp"
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 namespace hm {
 namespace {
