@@ -42,6 +42,7 @@ class Waiter final : public TickClock, public Keyboard, public SoundInput {
   // (std::logic_error otherwise).
   bool HasSoundInput() const { return input_ != nullptr; }
   std::uint32_t SampleRate() const override { return Input().SampleRate(); }
+  std::string FaultToShow() const override { return Input().FaultToShow(); }
   std::size_t ReadBlock(std::span<float> samples) override {
     SoundInput& input = Input();
     Show();

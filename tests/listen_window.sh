@@ -7,8 +7,9 @@
 # 110.25 Hz tone, 3.9 cents above A2. The window must come to show the
 # picture the headless host shows for the same tone read from a WAV file (the
 # A string lit, "+3.9 cents", the yellow needle), and Q must end the program
-# with status 0. Then, with no capture device at all, listen must say so,
-# naming --list-inputs and --input-wav, with status 1, and --list-inputs must
+# with status 0. Then, with no capture device at all, listen must say so in
+# its window and wait for a key (without a display: on standard error at
+# once), naming --list-inputs and --input-wav, with status 1, and --list-inputs must
 # list the driver's one device. Skipped (77) only where Xvfb is missing.
 set -uo pipefail
 binary="$1"
@@ -66,13 +67,32 @@ xdotool key --window "$window" q
 wait_for_end || fail "the program did not end on Q"
 [ "$status" -eq 0 ] || fail "exit status $status after Q"
 
-# No capture device: a clear message, status 1, no window.
+# No capture device, in the window: the window says so in light red and waits
+# for a key; then status 1, the same message on standard error.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
-  "$binary" listen --no-settings >"$work/program.out" 2>"$work/program.err"
-status=$?
+  "$binary" listen --no-settings --scaling fit >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window="$(find_window)" || fail "no window appeared without a capture device"
+said=""
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
+  convert "$work/scaled.png" -crop 640x150+0+190 +repage -format '%c' histogram:info:- | grep -q FF5555 && { said=1; break; }
+done
+[ -n "$said" ] || fail "the window does not say that there is no capture device"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended before a key was pressed"
+xdotool key --window "$window" space
+wait_for_end || fail "the program did not end on a key"
 [ "$status" -eq 1 ] || fail "status $status without a capture device"
 grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||
   fail "the message does not name --list-inputs and --input-wav"
+# No capture device and no display: the message on standard error at once, status 1.
+env -u DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
+  timeout 20 "$binary" listen --no-settings >"$work/program.out" 2>"$work/program.err"
+status=$?
+[ "$status" -eq 1 ] || fail "status $status without a capture device or a display"
+grep -q -- "--list-inputs" "$work/program.err" || fail "without a display the message is not on standard error"
 # --list-inputs: the disk driver's one capture device, then the end, no window.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
 status=$?

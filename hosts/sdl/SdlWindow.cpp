@@ -25,6 +25,13 @@ bool ShowsOnADisplay() {
 
 }  // namespace
 
+bool SdlDisplayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool shows = ShowsOnADisplay();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return shows;
+}
+
 bool SdlWindow::Open(const SdlHostSettings& settings) {
   if (IsOpen()) return true;
   if (!videoStarted_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
