@@ -84,7 +84,7 @@ class Listener {
   }
 
   void OnKey(std::uint8_t code) {
-    if (code >= '1' && code <= '6') {
+    if (code >= '1' && code < '1' + settings_.tuning.Count()) {
       Sound(code - '1');
     } else if (code == kEscape || code == 'q' || code == 'Q') {
       End();
@@ -94,7 +94,7 @@ class Listener {
   // String index 0 (string 1) to 5: its note, one octave above the open
   // string as the tuner sounds it, in place of any note still sounding.
   void Sound(int index) {
-    const OpenNote& note = settings_.tuning.strings[settings_.tuning.strings.size() - 1 - static_cast<std::size_t>(index)];
+    const OpenNote& note = settings_.tuning.String(index + 1);
     s_.lifecycle.At(kSoundCounter);
     if (s_.toneOutput.IsOutputActive()) s_.toneOutput.EndHeldNote();
     s_.music.PlayMacro(std::string(kBackgroundMusic) + StringNoteMacro(note));

@@ -13,6 +13,7 @@ set(HM_LAYER_RANKS
   input 3
   lifecycle 4
   app 5
+  choices 5.5
   hosts 6
   hosts/headless 7  hosts/sdl 7  hosts/browser 7
   cli 8)
@@ -54,7 +55,7 @@ set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/common/*.?pp" "${SOURCE_DIR}/platform/*.?pp" "${SOURCE_DIR}/display/*.?pp"
   "${SOURCE_DIR}/sound/*.?pp" "${SOURCE_DIR}/input/*.?pp" "${SOURCE_DIR}/lifecycle/*.?pp"
-  "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
+  "${SOURCE_DIR}/app/*.?pp" "${SOURCE_DIR}/choices/*.?pp" "${SOURCE_DIR}/hosts/*.?pp" "${SOURCE_DIR}/cli/*.?pp")
 foreach(source ${sources})
   hm_folder("${source}" folder)
   if(folder STREQUAL "")

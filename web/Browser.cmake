@@ -12,7 +12,7 @@ foreach(layer hm_services hm_app)
   set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
 endforeach()
 
-hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
+hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_choices)
 
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)
