@@ -77,7 +77,7 @@ int RunTuner(const Options& options) {
   } catch (const OutsideFileError& error) {
     return Fail(error.what());
   }
-  if (!notice.empty()) std::cerr << ProgramMessage(ShownText(options.settingsRead.value_or("saved settings")) + ": " + notice) << "\n";
+  if (!notice.empty()) std::cerr << ProgramMessage(ShownName(options.settingsRead.value_or("saved settings")) + ": " + notice) << "\n";
   return Launch(options, *tuner);
 }
 

@@ -26,7 +26,7 @@ std::optional<std::string> DefaultSettingsFile() {
     struct stat status {};
     if (::lstat(candidate.c_str(), &status) != 0) continue;
     if (DanglingLink(candidate)) {
-      std::cerr << ProgramMessage(ShownText(candidate) + ": a symbolic link to nothing; no settings read from it")
+      std::cerr << ProgramMessage(ShownName(candidate) + ": a symbolic link to nothing; no settings read from it")
                 << "\n";
       continue;
     }

@@ -38,7 +38,7 @@ std::string SettingsWriter::Write(std::string_view key, std::string_view value) 
     if (createFolder_) {
       std::error_code error;
       std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
-      if (error) return ShownText(path_) + ": its folder cannot be made: " + error.message();
+      if (error) return ShownName(path_) + ": its folder cannot be made: " + error.message();
     }
     std::string text;
     if (std::optional<OutsideFile> file = OutsideFile::OpenIfPresent(path_)) text = file->ReadAll();
@@ -46,7 +46,7 @@ std::string SettingsWriter::Write(std::string_view key, std::string_view value) 
     OutputFile output(path_);
     if (!output.Write(rewritten.data(), rewritten.size()) || !output.Commit()) return output.Failure();
   } catch (const OutsideFileError& error) {
-    return ShownText(error.what());
+    return error.what();
   } catch (const std::runtime_error& error) {  // the temporary cannot be created
     return error.what();
   }

@@ -38,13 +38,11 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
-}  // namespace
-
-std::string ShownText(std::string_view text) {
+std::string Shown(std::string_view text, std::size_t limit) {
   std::string shown;
   std::size_t characters = 0;
   for (std::size_t at = 0; at < text.size();) {
-    if (characters == kShownCharacters) return shown.append("\xE2\x80\xA6");  // …
+    if (characters == limit) return shown.append("\xE2\x80\xA6");  // …
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x20 && byte < 0x7F) {
       shown += text[at++];
@@ -68,6 +66,12 @@ std::string ShownText(std::string_view text) {
   }
   return shown;
 }
+
+}  // namespace
+
+std::string ShownText(std::string_view text) { return Shown(text, kShownCharacters); }
+
+std::string ShownName(std::string_view name) { return Shown(name, std::string_view::npos); }
 
 std::string QuotedText(std::string_view text) {
   std::string quoted(1, '"');

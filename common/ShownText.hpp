@@ -15,6 +15,9 @@ inline constexpr std::size_t kShownCharacters = 60;
 
 // text, escaped and shortened as above.
 std::string ShownText(std::string_view text);
+// A file name, escaped the same way but never shortened: the reader needs
+// the whole of it to find the file.
+std::string ShownName(std::string_view name);
 // The same between double quotes: "\"drop-d\"".
 std::string QuotedText(std::string_view text);
 
