@@ -8,7 +8,8 @@
 
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
-#include "cli/Settings.hpp"
+#include "choices/Applications.hpp"
+#include "common/ShownText.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/OutputFile.hpp"
 #include "cli/SdlHostLoader.hpp"
@@ -69,18 +70,15 @@ int Launch(const Options& options, const Application& application, const SoundIn
 }
 
 int RunTuner(const Options& options) {
-  ContactLines contactLines;
-  TunerSettings settings;
+  std::string notice;
+  std::optional<Application> tuner;
   try {
-    contactLines = LoadContactLines(options.contactFile);
-    settings.tuning = ChosenTuning(options);
+    tuner = BuildTuner(options.chosen, LoadContactLines(options.contactFile), options.given.tuning.has_value(), notice);
   } catch (const OutsideFileError& error) {
     return Fail(error.what());
-  } catch (const SettingError& error) {
-    return Fail(error.what());
   }
-  settings.hold = options.hold;
-  return Launch(options, TunerApplication(std::move(contactLines), std::move(settings), ChosenPitchTable(options)));
+  if (!notice.empty()) std::cerr << ProgramMessage(ShownName(options.settingsRead.value_or("saved settings")) + ": " + notice) << "\n";
+  return Launch(options, *tuner);
 }
 
 }  // namespace hm

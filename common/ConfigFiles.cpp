@@ -24,15 +24,17 @@ std::string Join(std::string_view folder, std::string_view fileName) {
 
 }  // namespace
 
-std::vector<std::string> ConfigFileCandidates(std::string_view fileName) {
-  std::vector<std::string> candidates;
+std::optional<std::string> UserConfigFile(std::string_view fileName) {
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (configHome && Absolute(configHome)) {
-    candidates.push_back(Join(configHome, fileName));
-  } else if (home && Absolute(home)) {
-    candidates.push_back(Join(std::string(home) + "/.config", fileName));
-  }
+  if (configHome && Absolute(configHome)) return Join(configHome, fileName);
+  if (home && Absolute(home)) return Join(std::string(home) + "/.config", fileName);
+  return std::nullopt;
+}
+
+std::vector<std::string> ConfigFileCandidates(std::string_view fileName) {
+  std::vector<std::string> candidates;
+  if (const auto own = UserConfigFile(fileName)) candidates.push_back(*own);
   const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
   std::istringstream dirs(configDirs && *configDirs ? configDirs : "/etc/xdg");
   for (std::string dir; std::getline(dirs, dir, ':');)

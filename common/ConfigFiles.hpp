@@ -15,6 +15,10 @@ namespace hm {
 // The places for fileName, in the order they are tried.
 std::vector<std::string> ConfigFileCandidates(std::string_view fileName);
 
+// The user's own place for fileName ($XDG_CONFIG_HOME or ~/.config), where
+// the program may write; none when neither is set to an absolute path.
+std::optional<std::string> UserConfigFile(std::string_view fileName);
+
 // The first candidate that exists (as any kind of file, so that a folder or a
 // FIFO there is refused by name when it is read); none when no candidate does.
 std::optional<std::string> FindConfigFile(std::string_view fileName);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "common/OutsideFile.hpp"
 
+#include "common/ShownText.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Describe(const std::string& path, std::optional<std::size_t> line, const std::string& fault) {
-  std::string text = path;
+  std::string text = ShownName(path);  // a name from outside, shown safely
   if (line) text.append(":").append(std::to_string(*line));
   return text.append(": ").append(fault);
 }

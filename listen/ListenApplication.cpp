@@ -12,7 +12,7 @@
 
 #include "listen/ListenKeys.hpp"
 #include "listen/ListenScreen.hpp"
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 #include "common/StandardOutput.hpp"
 #include "sound/NoteNames.hpp"
 #include "pitch/PitchDetector.hpp"

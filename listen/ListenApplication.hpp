@@ -18,7 +18,7 @@
 
 #include "app/ChoiceSink.hpp"
 #include "listen/ListenScreen.hpp"
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 #include "app/Tuning.hpp"
 #include "lifecycle/Program.hpp"
 #include "sound/PitchTable.hpp"

@@ -34,7 +34,7 @@
 
 #include "listen/ListenHistory.hpp"
 #include "listen/ListenStrobe.hpp"
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 #include "display/Display.hpp"
 #include "lifecycle/Lifecycle.hpp"
 

@@ -164,7 +164,7 @@ TEST(ListenScreen, KeysChangeTheChoicesAtOnceAndTellTheSettings) {
   const Case cases[] = {
       {"t", false, 2, 3, "Tuning: drop-d (6 strings)", "tuning=drop-d;"},
       {"t,t,T", false, 2, 3, "Tuning: drop-d (6 strings)", "tuning=drop-d;tuning=half-down;tuning=drop-d;"},
-      {"T", false, 2, 3, "Tuning: open-c (6 strings)", "tuning=open-c;"},
+      {"T", false, 2, 3, "Tuning: banjo-open-g (5 strings)", "tuning=banjo-open-g;"},
       {"+", false, 3, 3, "Pitch: equal temperament, A4 = 441.0 Hz", "a4=441.0;"},
       {"=,>", false, 3, 3, "Pitch: equal temperament, A4 = 441.1 Hz", "a4=441.0;a4=441.1;"},
       {"-,<,<", false, 3, 3, "Pitch: equal temperament, A4 = 438.8 Hz", "a4=439.0;a4=438.9;a4=438.8;"},
@@ -186,6 +186,34 @@ TEST(ListenScreen, KeysChangeTheChoicesAtOnceAndTellTheSettings) {
     const Picture picture = ListenTo(file, settings, c.keys);
     EXPECT_TRUE(ShowsText(picture, c.row, c.column, 15, c.text)) << c.keys;
     EXPECT_EQ(sink.told, c.told) << c.keys;
+  }
+}
+
+TEST(ListenScreen, TheStringsOfTheTuningAreListedHoweverMany) {
+  const auto file = Folder() / "short-strings.wav";
+  test::WriteSoundFile(file, test::Sawtooth(0, 48000, 0.1), {});
+  struct Case {
+    const char* tuning;
+    int strings;
+    const char* first;  // string 1's line
+    const char* last;   // the highest-numbered string's
+  };
+  const Case cases[] = {
+      {"ukulele", 4, "1  A4    440.00 Hz", "4  G4    392.00 Hz"},
+      {"banjo-open-g", 5, "1  D4    293.66 Hz", "5  G4    392.00 Hz"},
+      {"eight-string", 8, "1  E4    329.63 Hz", "8  F#1    46.25 Hz"},
+  };
+  for (const Case& c : cases) {
+    ListenSettings settings;
+    settings.tuning = ParseTuning(c.tuning);
+    const Picture picture = ListenTo(file, settings);
+    EXPECT_TRUE(ShowsText(picture, 2, 3, 15, std::string("Tuning: ") + c.tuning + " (" + std::to_string(c.strings) + " strings)"))
+        << c.tuning;
+    EXPECT_TRUE(ShowsText(picture, 5, 4, kYellow, c.first)) << c.tuning;
+    EXPECT_TRUE(ShowsText(picture, 4 + c.strings, 4, kYellow, c.last)) << c.tuning;
+    if (c.strings < 8) {
+      EXPECT_EQ(ColourInCells(picture, kYellow, 5 + c.strings, 4, 21), 0) << c.tuning;
+    }
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include "listen/ListenApplication.hpp"
 #include "listen/ListenScreen.hpp"
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/FileSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"
@@ -274,16 +274,18 @@ TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
   // reads each string within 0.05 cent of its target from 0.25 s after its key.
   constexpr double kApart = 0.7, kSettled = 0.25, kBeforeNext = 0.05;
   MakeTone("silence.wav", 0, 6 * kApart + 0.3);
-  for (const char* tuning : {"standard", "full-down"}) {
+  for (const char* tuning : {"standard", "bass-4"}) {
     for (const char* pitch : {"equal", "original"}) {
       const std::string options = std::string(" --no-settings --tuning ") + tuning + " --pitch " + pitch;
       const std::string row = options;
-      const auto sounded = Run("listen --headless --input-wav silence.wav --wav tones.wav" + options +
-                               " --keys '1,wait=700,2,wait=700,3,wait=700,4,wait=700,5,wait=700,6,wait=700,q'");
+      const ListenTargets targets(ParseTuning(tuning), TableOf(pitch == std::string("equal") ? "440" : "original"));
+      const int strings = static_cast<int>(targets.Strings().size());
+      std::string keys;
+      for (int string = 1; string <= strings; ++string) keys += std::to_string(string) + ",wait=700,";
+      const auto sounded = Run("listen --headless --input-wav silence.wav --wav tones.wav" + options + " --keys '" + keys + "q'");
       ASSERT_EQ(sounded.status, 0) << row << ": " << sounded.err;
       const auto heard = Run("listen --headless --print --input-wav tones.wav" + options);
       ASSERT_EQ(heard.status, 0) << row << ": " << heard.err;
-      const ListenTargets targets(ParseTuning(tuning), TableOf(pitch == std::string("equal") ? "440" : "original"));
       int read = 0;
       for (const std::string& line : Lines(heard.out)) {
         std::istringstream fields(line);
@@ -292,7 +294,7 @@ TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
         fields >> seconds >> hz >> note >> cents;
         const int string = static_cast<int>(seconds / kApart);  // 0: string 1
         const double since = seconds - string * kApart;
-        if (string > 5 || since < kSettled || since > kApart - kBeforeNext) continue;
+        if (string >= strings || since < kSettled || since > kApart - kBeforeNext) continue;
         const ListenTarget& target = targets.Strings()[static_cast<std::size_t>(string)];
         EXPECT_EQ(note, target.name) << row << ": " << line;
         if (note == target.name) {
@@ -300,7 +302,7 @@ TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
         }
         ++read;
       }
-      EXPECT_GT(read, 6 * 30) << row;
+      EXPECT_GT(read, strings * 30) << row;
     }
   }
 }

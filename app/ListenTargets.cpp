@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,6 @@
 namespace hm {
 namespace {
 
-constexpr int kA4Midi = 69;
 // The macro language's octave 0 is scientific octave 2: its "o0a" is A2.
 constexpr int kMacroOctaveOffset = 2;
 
@@ -20,8 +19,6 @@ ToneDivisor FixedDivisor(double fixed) {
   return ToneDivisor{static_cast<std::uint16_t>(clamped >> 16), static_cast<std::uint16_t>(clamped & 0xFFFF)};
 }
 
-int MidiOf(const OpenNote& note) { return (note.pitchOctave + 1) * 12 + note.semitone; }
-
 // Floor division, so that notes below C-1 get the right octave.
 int OctaveOf(int midiNote) { return (midiNote >= 0 ? midiNote / 12 : -((-midiNote + 11) / 12)) - 1; }
 
@@ -30,13 +27,13 @@ int OctaveOf(int midiNote) { return (midiNote >= 0 ? midiNote / 12 : -((-midiNot
 ListenTargets::ListenTargets(const Tuning& tuning, const PitchTable& table)
     : table_(table),
       equal_(table.IsEqualTempered()), a4_(table.IsEqualTempered() ? table.A4() : kStandardA4) {
-  // The tuning lists the highest-numbered string first; the targets go string 1 first.
+  // The targets go string 1 first.
   strings_.resize(tuning.strings.size());
   for (std::size_t i = 0; i < strings_.size(); ++i) {
-    const OpenNote& note = tuning.strings[strings_.size() - 1 - i];
+    const OpenNote& note = tuning.String(static_cast<int>(i) + 1);
     ListenTarget& target = strings_[i];
     target.name = note.Name();
-    target.midiNote = MidiOf(note);
+    target.midiNote = note.Midi();
     target.hz = NoteHz(target.midiNote);
     target.stringIndex = static_cast<int>(i);
   }

@@ -19,7 +19,7 @@ struct ListenTarget {
   std::string name;      // scientific pitch notation: a string's as its tuning spells it ("Eb2"), a scale note with # ("F#3")
   int midiNote = 0;      // A4 = 69
   double hz = 0;         // the target frequency
-  int stringIndex = -1;  // 0 (string 1) upwards, -1 when it is no string's open note
+  int stringIndex = -1;  // 0 (string 1) to the tuning's count less one, -1 when it is no string's open note
 };
 
 // A heard pitch against its nearest target.
