@@ -253,6 +253,23 @@ TEST_F(ListenRun, StringKeysSoundTheTargetAtTheStringsOwnPitchWhileListening) {
   }
 }
 
+TEST_F(ListenRun, KeysChangeTheSettingsFileAndTheNextStartHasThem) {
+  MakeTone("tone.wav", 110.25, 0.5);
+  std::ofstream(folder_ / "my.conf") << "# mine\nvolume = 20\n";
+  const auto changed = Run("listen --headless --settings my.conf --input-wav tone.wav --keys 's,t,+,>,c'");
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const std::string file = binary_test::ReadFile(folder_ / "my.conf");
+  for (const char* line : {"# mine\n", "volume = 20\n", "display = strobe\n", "tuning = drop-d\n", "a4 = 441.1\n",
+                           "pitch = equal\n", "mode = chromatic\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line << " is not in:\n" << file;
+  // The next start: A2 at 441.1 Hz is 110.275 Hz, so 110.25 Hz reads -0.39 cents.
+  const auto next = Run("listen --headless --print --settings my.conf --input-wav tone.wav");
+  ASSERT_EQ(next.status, 0) << next.err;
+  const auto lines = Lines(next.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" A2 -0.39"), std::string::npos) << lines.back();
+}
+
 TEST_F(ListenRun, HoldKeepsAStringsToneUntilTheNextKey) {
   MakeTone("silence.wav", 0, 6.0);
   const std::pair<const char*, double> cases[] = {{"", 4.1}, {"--hold", 5.1}};  // the tone's end, s
