@@ -39,10 +39,10 @@ Application PlayApplication(PlayCommand command) {
       services.toneOutput.SetEntryObserver([fractional](const NoteEntry& entry) {
         char line[64];
         if (fractional) {
-          std::snprintf(line, sizeof line, "%.4f %u %u\n", entry.Divisor().Fixed() / 65536.0,
+          std::snprintf(line, sizeof line, "%.4f %u %u\n", entry.divisor.Fixed() / 65536.0,
                         static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         } else {
-          std::snprintf(line, sizeof line, "%u %u %u\n", static_cast<unsigned>(entry.divisor),
+          std::snprintf(line, sizeof line, "%u %u %u\n", static_cast<unsigned>(entry.divisor.whole),
                         static_cast<unsigned>(entry.soundTicks), static_cast<unsigned>(entry.silenceTicks));
         }
         // A failed write is reported as the program ends (status 1).

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The `draw` and `play` commands as applications over the program's services:
-// the same Display, PlayMacro and ToneOutput the tuner uses, run on either host.
+// the same Display, PlayMacro and ToneOutput the tuner uses, run on every host.
 
 #include <functional>
 #include <string>

@@ -15,7 +15,6 @@ struct StringEntry {
   std::int16_t menuRow;         // its label (standard tuning's below) is written at column 27 of it
   double lineX;                 // x of its line on the neck; the line starts at (lineX, 77)
   int h;                        // height of the line's top end above y = 77
-  double pitchHz;               // standard tuning: 1,193,180 / the note's tone divisor
 };
 
 // The y of every string's start point (the neck's nut).
@@ -40,12 +39,12 @@ inline std::string StringLineMacro(const StringEntry& entry, int colour) {
 }
 
 inline constexpr std::array<StringEntry, 6> kStringTable = {{
-    {1, 5, 110, 59, 660.310},   // 1. 1st String (high E), "o3l1e....",
-    {2, 7, 100, 49, 495.095},   // 2. 2nd String (B), "o2l1b....",
-    {3, 9, 90, 39, 396.011},    // 3. 3rd String (G), "o2l1g....",
-    {4, 11, 79, 27, 297.033},   // 4. 4th String (D), "o2l1d....",
-    {5, 13, 68, 16, 220.022},   // 5. 5th String (A), "o1l1a....",
-    {6, 15, 58, 7, 165.009},    // 6. 6th String (low E), "o1l1e....",
+    {1, 5, 110, 59},   // 1. 1st String (high E), "o3l1e....",
+    {2, 7, 100, 49},   // 2. 2nd String (B), "o2l1b....",
+    {3, 9, 90, 39},    // 3. 3rd String (G), "o2l1g....",
+    {4, 11, 79, 27},   // 4. 4th String (D), "o2l1d....",
+    {5, 13, 68, 16},   // 5. 5th String (A), "o1l1a....",
+    {6, 15, 58, 7},    // 6. 6th String (low E), "o1l1e....",
 }};
 
 }  // namespace hm

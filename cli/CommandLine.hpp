@@ -15,12 +15,11 @@
 #include <string>
 
 #include "choices/Choices.hpp"
+#include "common/ExitStatus.hpp"
 #include "hosts/sdl/SdlHostSettings.hpp"
 #include "sound/SoundEngine.hpp"
 
 namespace hm {
-
-inline constexpr int kExitUsage = 2;  // a bad option, argument, key script or contact file
 
 struct Options {
   bool headless = false;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/ExitStatus.hpp"
 #include "common/ProgramMessage.hpp"
 
 namespace hm {
@@ -48,7 +49,7 @@ int FinishStandardOutput(int status) {
   if (std::fclose(stdout) != 0 && errno != EBADF) Remember(errno);
   if (firstFailure == 0) return status;
   std::fprintf(stderr, "%s\n", ProgramMessage(std::string("cannot write to standard output: ") + std::strerror(firstFailure)).c_str());
-  return status == 0 ? 1 : status;
+  return status == kExitNormal ? kExitFailure : status;
 }
 
 }  // namespace hm

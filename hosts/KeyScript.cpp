@@ -17,8 +17,8 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"enter", {13, KeyId::Character}},     NamedKey{"esc", {27, KeyId::Character}},
-    NamedKey{"backspace", {8, KeyId::Character}},  NamedKey{"tab", {9, KeyId::Character}},
+    NamedKey{"enter", {kKeyEnter, KeyId::Character}},     NamedKey{"esc", {kKeyEscape, KeyId::Character}},
+    NamedKey{"backspace", {kKeyBackspace, KeyId::Character}},  NamedKey{"tab", {kKeyTab, KeyId::Character}},
     NamedKey{"space", {32, KeyId::Character}},     NamedKey{"comma", {44, KeyId::Character}},
     NamedKey{"left", {0, KeyId::Left}},            NamedKey{"right", {0, KeyId::Right}},
     NamedKey{"up", {0, KeyId::Up}},                NamedKey{"down", {0, KeyId::Down}},
@@ -30,7 +30,7 @@ constexpr std::array kNamedKeys = {
     NamedKey{"f5", {0, KeyId::F5}},                NamedKey{"f6", {0, KeyId::F6}},
     NamedKey{"f7", {0, KeyId::F7}},                NamedKey{"f8", {0, KeyId::F8}},
     NamedKey{"f9", {0, KeyId::F9}},                NamedKey{"f10", {0, KeyId::F10}},
-    NamedKey{"ctrl-enter", {10, KeyId::Character}}, NamedKey{"ctrl-break", {0, KeyId::Break}},
+    NamedKey{"ctrl-enter", {kKeyCtrlEnter, KeyId::Character}}, NamedKey{"ctrl-break", {0, KeyId::Break}},
 };
 
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -61,7 +61,7 @@ std::optional<Keystroke> NameKey(std::string_view lower) {
   for (const NamedKey& named : kNamedKeys)
     if (named.name == lower) return named.key;
   if (lower.size() == 6 && lower.starts_with("ctrl-") && lower[5] >= 'a' && lower[5] <= 'z')
-    return Keystroke{static_cast<std::uint8_t>(lower[5] - 'a' + 1), KeyId::Character};
+    return Keystroke{CtrlKeyCode(lower[5]), KeyId::Character};
   return std::nullopt;
 }
 

@@ -51,8 +51,6 @@ class ScriptRunner {
   // tokens as the rule says; the caller then lets time pass to readySample.
   void WhileWaitingForInput(std::uint64_t readySample);
 
-  bool UsedUp() const { return next_ == tokens_.size() && !waitDeadline_; }
-
  private:
   void Press(const Keystroke& key);
   // Takes the next token and does what it says; true when it pressed a key.

@@ -5,14 +5,12 @@
 
 #include "input/ParseNumber.hpp"
 #include "common/RunTimeError.hpp"
+#include "platform/Keyboard.hpp"
 
 namespace hm {
 namespace {
 
 // Key bytes the editor acts on.
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::uint8_t kLastPrintable = 126;
 
@@ -24,7 +22,7 @@ std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
 }
 
 bool ErasesOne(const Keystroke& keystroke) {
-  return keystroke.code == kBackspace || (keystroke.code == 0 && keystroke.key == KeyId::Left);
+  return keystroke.code == kKeyBackspace || (keystroke.code == 0 && keystroke.key == KeyId::Left);
 }
 
 }  // namespace
@@ -71,9 +69,9 @@ void LineInput::EditLine() {
       if (line_.size() < kLineCapacity) AppendCharacter(static_cast<char>(code));
     } else if (ErasesOne(keystroke)) {
       EraseCharacters(1);
-    } else if (code == kEscape) {
+    } else if (code == kKeyEscape) {
       EraseCharacters(std::numeric_limits<std::size_t>::max());
-    } else if (code == kEnter) {
+    } else if (code == kKeyEnter) {
       InvertBlock();
       return;
     }

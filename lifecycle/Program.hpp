@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/ExitStatus.hpp"
 #include "display/Display.hpp"
 #include "input/KeyInput.hpp"
 #include "input/LineInput.hpp"
@@ -28,9 +29,6 @@
 #include "sound/ToneOutput.hpp"
 
 namespace hm {
-
-inline constexpr int kExitNormal = 0;
-inline constexpr int kExitFailure = 1;  // a run-time error was reported, or a start-up check failed
 
 // What a host gives the program: its devices, what it does with the picture
 // as the program ends, before the display leaves mode 9 (the headless host's

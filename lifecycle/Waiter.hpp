@@ -38,9 +38,8 @@ class Waiter final : public TickClock, public Keyboard, public SoundInput {
   // Not a wait: nothing is shown.
   std::optional<Keystroke> TryKeystroke() override { return keyboard_.TryKeystroke(); }
 
-  // Whether the host gives sound input; the two members below need it
-  // (std::logic_error otherwise).
-  bool HasSoundInput() const { return input_ != nullptr; }
+  // The two members below need the host's sound input (std::logic_error
+  // when it gives none).
   std::uint32_t SampleRate() const override { return Input().SampleRate(); }
   std::string FaultToShow() const override { return Input().FaultToShow(); }
   std::size_t ReadBlock(std::span<float> samples) override {

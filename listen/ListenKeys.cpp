@@ -6,7 +6,6 @@
 namespace hm {
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
 constexpr double kA4Step = 1, kA4FineStep = 0.1;
 
 // "+" needs Shift on many keyboards, so "=" beside it does the same; the fine
@@ -57,7 +56,7 @@ std::optional<ListenKeyPress> ListenKeyFor(const Keystroke& key) {
     case 's': case 'S': return ListenKeyPress{ListenAction::NextView};
     case 'h': case 'H': return ListenKeyPress{ListenAction::ClearHistory};
     case '?': return ListenKeyPress{ListenAction::ToggleHelp};
-    case 'q': case 'Q': case kEscape: return ListenKeyPress{ListenAction::End};
+    case 'q': case 'Q': case kKeyEscape: return ListenKeyPress{ListenAction::End};
     default: return std::nullopt;
   }
 }

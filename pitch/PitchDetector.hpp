@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/SampleRates.hpp"
 #include "pitch/PeriodAnalysis.hpp"
 #include "pitch/PitchHold.hpp"
 
@@ -53,8 +54,8 @@ class PitchDetector {
   static constexpr double kLowestHz = 26.7230;
   static constexpr double kHighestHz = 4308.7;
   static constexpr std::uint32_t kStepsPerSecond = 100;
-  static constexpr std::uint32_t kMinRate = 8000;
-  static constexpr std::uint32_t kMaxRate = 192000;
+  static constexpr std::uint32_t kMinRate = kLowestSampleRate;
+  static constexpr std::uint32_t kMaxRate = kHighestSampleRate;
   static constexpr double kGateDb = -90;    // quieter than this is silence
   static constexpr double kFloorDb = -200;  // levelDb of digital silence
   // Samples are nominally -1 .. 1; beyond +-kInputLimit they are clipped

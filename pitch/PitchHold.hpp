@@ -33,7 +33,6 @@ class PitchHold {
   double Step(const PitchCandidate& candidate);
   // Forgets everything (as constructed).
   void Reset();
-  bool Stable() const { return stable_; }
 
  private:
   void Follow(double octaves);

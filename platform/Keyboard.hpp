@@ -18,6 +18,16 @@ enum class KeyId : std::uint8_t {
   Other,  // any other key without a character (Alt combinations, ...)
 };
 
+// The character codes of the keys that have one but print none, as every
+// host and the key script produce them and the applications read them.
+inline constexpr std::uint8_t kKeyBackspace = 8;
+inline constexpr std::uint8_t kKeyTab = 9;
+inline constexpr std::uint8_t kKeyCtrlEnter = 10;
+inline constexpr std::uint8_t kKeyEnter = 13;
+inline constexpr std::uint8_t kKeyEscape = 27;
+// Ctrl with a letter: 1 for Ctrl-A to 26 for Ctrl-Z (letter is 'a' to 'z').
+constexpr std::uint8_t CtrlKeyCode(char letter) { return static_cast<std::uint8_t>(letter - 'a' + 1); }
+
 struct Keystroke {
   std::uint8_t code = 0;
   KeyId key = KeyId::Character;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The platform's type-ahead buffer, shared by both hosts: keystrokes wait here,
+// The platform's type-ahead buffer, shared by every host: keystrokes wait here,
 // oldest first, until the program reads them. Like the original platform's buffer
 // it holds 15 keystrokes; a key pressed while 15 wait is dropped.
 //

@@ -45,7 +45,6 @@ class MusicMacro {
   // The table notes take their divisors from from now on (the system's own
   // until set); kept by ResetMusicSettings.
   void SetPitchTable(const PitchTable& table) { pitchTable_ = table; }
-  const PitchTable& GetPitchTable() const { return pitchTable_; }
 
   const MusicSettings& Settings() const { return settings_; }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The tick engine shared by both hosts: it advances time sample by sample at
+// The tick engine shared by every host: it advances time sample by sample at
 // R samples a second, runs the fast time-base ticks at their exact positions
 // in the stream (tick k of a fast start at S falls at S + k x 2048 x R /
 // 1,193,180 samples) and renders the tone generator's square wave.
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/SampleRates.hpp"
 #include "sound/BandLimitedSteps.hpp"
 #include "sound/TickSchedule.hpp"
 #include "sound/ToneDevice.hpp"
@@ -25,14 +26,11 @@
 
 namespace hm {
 
-// The defaults of every host and tool.
-inline constexpr std::uint32_t kDefaultSampleRate = 48'000;
-inline constexpr std::uint32_t kLowestSampleRate = 8'000;
-inline constexpr std::uint32_t kHighestSampleRate = 192'000;
+// The default of every host and tool (the rates: common/SampleRates.hpp).
 inline constexpr int kDefaultVolume = 25;
 
 struct SoundSettings {
-  std::uint32_t sampleRate = kDefaultSampleRate;  // Hz, 8000-192000
+  std::uint32_t sampleRate = kDefaultSampleRate;  // Hz, kLowestSampleRate-kHighestSampleRate
   int volume = kDefaultVolume;                    // 0-100 of full scale
   std::uint32_t rampMicroseconds = 2000;  // start and stop ramp; 0 for none
 };

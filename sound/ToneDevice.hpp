@@ -29,6 +29,10 @@ struct ToneDivisor {
   std::uint16_t fraction;  // 1/65536ths of a clock period
 };
 
+// The rest divisor: ~33.1 kHz, played as silence. Divisors up to it are
+// played as it (a rest, or a note too high to hear).
+inline constexpr std::uint16_t kRestDivisor = 36;
+
 class TickHandler {
  public:
   virtual ~TickHandler() = default;

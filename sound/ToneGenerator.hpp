@@ -25,7 +25,6 @@
 
 namespace hm {
 
-inline constexpr std::uint16_t kSilentDivisorLimit = 36;  // divisors up to this are silence
 inline constexpr int kFullScaleAmplitude = 24000;        // volume 100: a high tone is nearly a sine of 4/pi x this, under 32767
 
 class ToneGenerator {
@@ -66,7 +65,7 @@ class ToneGenerator {
   bool Running() const { return sign_ != 0; }
 
  private:
-  bool Audible() const { return speakerOn_ && divisor_.Fixed() > std::uint32_t{kSilentDivisorLimit} << 16; }
+  bool Audible() const { return speakerOn_ && divisor_.Fixed() > std::uint32_t{kRestDivisor} << 16; }
   void Update(std::uint64_t now, bool wasAudible, ToneDivisor oldDivisor, bool speakerSwitched);
   void StartWave(std::uint64_t now);
   // Units from the wave's start to its edge k (k >= 1).

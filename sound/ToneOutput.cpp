@@ -36,7 +36,7 @@ void ToneOutput::EnqueueNote(ToneDivisor divisor, std::uint32_t soundTicks, std:
     StartLocked();
   }
   clock_.WaitUntil([this] { return QueueCount() < kNoteQueueSize; });
-  const NoteEntry entry{divisor.whole, soundTicks, silenceTicks, divisor.fraction};
+  const NoteEntry entry{divisor, soundTicks, silenceTicks};
   {
     TickHold hold(clock_);
     queueCount_.store(static_cast<std::uint16_t>(QueueCount() + 1), kRelaxed);
@@ -123,7 +123,7 @@ void ToneOutput::AdvancePhase() {
     LoadPhase(entry.soundTicks);
     soundingPhase_ = true;
     soundingTicks_ = entry.soundTicks;
-    device_.SoundDivisor(entry.divisor <= kRestDivisor ? ToneDivisor{kRestDivisor} : entry.Divisor());
+    device_.SoundDivisor(entry.divisor.whole <= kRestDivisor ? ToneDivisor{kRestDivisor} : entry.divisor);
     return;
   }
 }

@@ -22,20 +22,15 @@
 namespace hm {
 
 struct NoteEntry {
-  std::uint16_t divisor = 0;      // tone divisor of the sounding phase
+  ToneDivisor divisor;            // tone divisor of the sounding phase (a fraction for equal temperament)
   std::uint32_t soundTicks = 0;   // length of the sounding phase
   std::uint16_t silenceTicks = 0; // silent tail after it
-  std::uint16_t divisorFraction = 0;  // 65536ths of a period added to divisor (equal temperament)
-  ToneDivisor Divisor() const { return ToneDivisor{divisor, divisorFraction}; }
   friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
 };
 
 enum class OutputState : std::uint8_t { Idle, Playing };
 
 inline constexpr std::size_t kNoteQueueSize = 32;
-// The tone generator's rest divisor: ~33.1 kHz, played as silence. Divisors up
-// to it are played as it.
-inline constexpr std::uint16_t kRestDivisor = 36;
 // Fast ticks per ordinary system clock tick (32 x 2048 = 65536 clock periods).
 inline constexpr std::uint8_t kFastTicksPerSystemTick = 32;
 // A foreground macro returns once the last tone has at most this many ticks left.

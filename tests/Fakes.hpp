@@ -24,7 +24,7 @@
 namespace hm {
 // Readable entries in test failures.
 inline void PrintTo(const NoteEntry& e, std::ostream* os) {
-  *os << "(" << e.divisor << ", " << e.soundTicks << ", " << e.silenceTicks << ")";
+  *os << "(" << e.divisor.whole << "+" << e.divisor.fraction << "/65536, " << e.soundTicks << ", " << e.silenceTicks << ")";
 }
 }  // namespace hm
 

@@ -40,10 +40,12 @@ constexpr std::uint64_t kForegroundTicks = 1965;
 // Key '1' plays the note in the foreground (the program blocks on the tone
 // output), key 'b' queues it in the background.
 struct FakeProgram {
-  explicit FakeProgram(const std::string& script) : host(Settings(script), &console) {}
+  explicit FakeProgram(const std::string& script, std::uint32_t rate = kDefaultSampleRate)
+      : host(Settings(script, rate), &console) {}
 
-  static HeadlessSettings Settings(const std::string& script) {
+  static HeadlessSettings Settings(const std::string& script, std::uint32_t rate = kDefaultSampleRate) {
     HeadlessSettings settings;
+    settings.sound.sampleRate = rate;
     settings.script = ParseKeyScript(script);
     settings.snapDir = SnapFolder().string();
     return settings;
@@ -58,7 +60,7 @@ struct FakeProgram {
               const std::size_t waiting = host.TypeAhead().Size();
               const Keystroke key = s.keys.ReadKeystroke();
               reads.push_back(Read{key, host.Time().NowSamples(), host.Time().TickCount(), waiting});
-              if (key.code == '1' || key.code == 'b') s.toneOutput.EnqueueNote(kNote.divisor, kNote.soundTicks, kNote.silenceTicks);
+              if (key.code == '1' || key.code == 'b') s.toneOutput.EnqueueNote(note.divisor, note.soundTicks, note.silenceTicks);
               if (key.code == '1') s.toneOutput.WaitForeground();
               if (key.code == 'e') s.lifecycle.EndProgram();
             }
@@ -73,6 +75,7 @@ struct FakeProgram {
     return codes;
   }
 
+  NoteEntry note = kNote;  // what keys 1 and b play
   QuietConsole console;
   HeadlessHost host;
   std::vector<Read> reads;
@@ -108,6 +111,42 @@ TEST(HeadlessHost, AWaitShorterThanTheNoteEndsWhileTheProgramStillWaits) {
   ASSERT_EQ(program.Codes(), (std::vector<std::uint8_t>{'1', '2'}));
   EXPECT_EQ(program.reads[1].typedAhead, 1u);
   EXPECT_EQ(program.reads[1].tick, kForegroundTicks);
+}
+
+TEST(HeadlessHost, AWaitEndingOnTheSampleTheNoteEndsLetsTheProgramGoOnFirst) {
+  // A note whose foreground wait ends 165,024 samples (3438 ms at 48 kHz, to the
+  // sample) after it starts: on a tick that falls on a whole millisecond.
+  constexpr std::uint32_t kSoundTicks = 2012;
+  constexpr std::uint64_t kNoteEndMs = 3438;
+  const std::uint64_t samplesPerMs = kDefaultSampleRate / 1000;
+  FakeProgram probe("1,2");
+  probe.note.soundTicks = kSoundTicks;
+  probe.Run();
+  ASSERT_EQ(probe.reads.size(), 2u);
+  const std::uint64_t noteEnd = probe.reads[1].sample - probe.reads[0].sample;
+  ASSERT_EQ(noteEnd, kNoteEndMs * samplesPerMs);
+
+  // A wait that ends with the note's goes on at the program's next block, as one
+  // that ends after it: 2 is pressed once the program waits for a key.
+  struct Case {
+    std::uint64_t waitMs;
+    std::size_t typedAhead;  // 1: pressed while the note still held the program
+    std::uint64_t readAt;    // samples after the note's start
+  };
+  const Case cases[] = {
+      {kNoteEndMs - 1, 1, noteEnd},
+      {kNoteEndMs, 0, noteEnd},
+      {kNoteEndMs + 1, 0, noteEnd + samplesPerMs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waitMs);
+    FakeProgram program("1,wait=" + std::to_string(c.waitMs) + ",2");
+    program.note.soundTicks = kSoundTicks;
+    program.Run();
+    ASSERT_EQ(program.Codes(), (std::vector<std::uint8_t>{'1', '2'}));
+    EXPECT_EQ(program.reads[1].typedAhead, c.typedAhead);
+    EXPECT_EQ(program.reads[1].sample - program.reads[0].sample, c.readAt);
+  }
 }
 
 TEST(HeadlessHost, AWaitForAKeyLetsBackgroundMusicPlay) {

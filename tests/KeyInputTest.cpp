@@ -17,7 +17,7 @@ namespace {
 
 using test::UntouchableKeyboard;
 
-// The keyboard both hosts build: the type-ahead buffer behind the interface.
+// The keyboard every host builds: the type-ahead buffer behind the interface.
 struct BufferKeyboard {
   TypeAheadBuffer buffer;
   TypeAheadKeyboard keyboard{buffer};

@@ -13,6 +13,7 @@
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
 #include "common/ProgramMessage.hpp"
+#include "common/SampleRates.hpp"
 #include "hosts/browser/BrowserHost.hpp"
 #include "hosts/browser/BrowserKeys.hpp"
 #include "hosts/browser/KeyScriptRun.hpp"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr std::uint32_t kPageSampleRate = 48000;  // the headless host's default, asked of the page's audio
+constexpr std::uint32_t kPageSampleRate = hm::kDefaultSampleRate;  // the headless host's, asked of the page's audio
 
 hm::BrowserHost* host = nullptr;             // while the program runs
 hm::PageSettings settings;

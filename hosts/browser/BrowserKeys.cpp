@@ -50,17 +50,17 @@ BrowserKeyAction TranslateBrowserKey(std::string_view key, std::string_view code
 
   if (enter && alt) return Kind(BrowserKeyAction::Kind::ToggleFullscreen);
   if (code == "Pause" && ctrl) return Kind(BrowserKeyAction::Kind::Break);
-  if (enter) return Press(ctrl ? 10 : 13);
-  if (key == "Escape") return Press(27);
-  if (key == "Backspace") return Press(8);
-  if (key == "Tab") return modifiers.shift ? Press(0, KeyId::Other) : Press(9);
+  if (enter) return Press(ctrl ? kKeyCtrlEnter : kKeyEnter);
+  if (key == "Escape") return Press(kKeyEscape);
+  if (key == "Backspace") return Press(kKeyBackspace);
+  if (key == "Tab") return modifiers.shift ? Press(0, KeyId::Other) : Press(kKeyTab);
   if (const auto id = NoCharacterKey(key)) return Press(0, *id);
 
   const auto character = SingleCharacter(key);
   if (!character) return {};  // "Shift", "Dead", "CapsLock", ...
   if (ctrl && !alt) {
     const char32_t lower = *character | 0x20;
-    if (lower >= U'a' && lower <= U'z') return Press(static_cast<std::uint8_t>(lower - U'a' + 1));
+    if (lower >= U'a' && lower <= U'z') return Press(CtrlKeyCode(static_cast<char>(lower)));
     return {};
   }
   if (alt && !ctrl) return *character >= 0x20 && *character < 0x7F ? Press(0, KeyId::Other) : BrowserKeyAction{};

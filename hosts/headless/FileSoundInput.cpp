@@ -3,21 +3,17 @@
 
 #include <utility>
 
+#include "common/SampleRates.hpp"
+
 namespace hm {
-namespace {
-
-// The rates the pitch detector reads.
-constexpr std::uint32_t kLowestInputRate = 8000;
-constexpr std::uint32_t kHighestInputRate = 192000;
-
-}  // namespace
 
 FileSoundInput::FileSoundInput(const std::string& path, std::uint32_t outputRate, PassUntil passUntil)
     : reader_(path), outputRate_(outputRate), passUntil_(std::move(passUntil)) {
   const std::uint32_t rate = reader_.SampleRate();
-  if (rate < kLowestInputRate || rate > kHighestInputRate)
+  if (rate < kLowestSampleRate || rate > kHighestSampleRate)
     throw OutsideFileError(path, std::nullopt,
-                           "has " + std::to_string(rate) + " samples a second; listening needs 8000 to 192000");
+                           "has " + std::to_string(rate) + " samples a second; listening needs " +
+                               std::to_string(kLowestSampleRate) + " to " + std::to_string(kHighestSampleRate));
 }
 
 std::uint64_t FileSoundInput::CaptureTime(std::uint64_t n) const {

@@ -37,7 +37,6 @@ class FileSoundInput final : public SoundInput {
 
   // "PATH: is damaged: ..." once a damaged part ended the input; empty otherwise.
   const std::string& Failure() const { return failure_; }
-  std::uint64_t SamplesRead() const { return read_; }
   // The virtual time (output samples) at which input sample n is captured:
   // ceil(n x output rate / input rate).
   std::uint64_t CaptureTime(std::uint64_t n) const;

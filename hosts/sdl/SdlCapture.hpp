@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SampleRates.hpp"
 #include "hosts/sdl/SdlCaptureRequest.hpp"
 #include "platform/Console.hpp"
 #include "platform/SoundInput.hpp"
@@ -36,7 +37,7 @@ class SdlCaptureError : public std::runtime_error {
 
 class SdlCapture final : public SoundInput {
  public:
-  static constexpr std::uint32_t kRate = 48000;
+  static constexpr std::uint32_t kRate = kDefaultSampleRate;
   static constexpr std::uint16_t kBufferFrames = 512;  // asked of the device a callback
 
   // Opens and starts the capture device called name (SDL's default capture

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/ExitStatus.hpp"
 #include "hosts/Host.hpp"
 #include "hosts/TerminalConsole.hpp"
 #include "platform/TypeAheadBuffer.hpp"
@@ -34,9 +35,6 @@
 #include "hosts/sdl/SdlWindow.hpp"
 
 namespace hm {
-
-// Execute's status after a signal ended the program: this plus its number, as a shell reports it.
-inline constexpr int kExitSignalBase = 128;
 
 class SdlHost final : public Host {
  public:

@@ -60,16 +60,16 @@ SdlKeyAction TranslateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod
 
   if (enter && alt) return Kind(SdlKeyAction::Kind::ToggleFullscreen);
   if (scancode == SDL_SCANCODE_PAUSE && ctrl) return Kind(SdlKeyAction::Kind::Break);
-  if (enter) return Press(ctrl ? 10 : 13);
-  if (sym == SDLK_ESCAPE) return Press(27);
-  if (sym == SDLK_BACKSPACE) return Press(8);
-  if (sym == SDLK_TAB) return shift ? Press(0, KeyId::Other) : Press(9);
+  if (enter) return Press(ctrl ? kKeyCtrlEnter : kKeyEnter);
+  if (sym == SDLK_ESCAPE) return Press(kKeyEscape);
+  if (sym == SDLK_BACKSPACE) return Press(kKeyBackspace);
+  if (sym == SDLK_TAB) return shift ? Press(0, KeyId::Other) : Press(kKeyTab);
   // With Num Lock on, the keypad's digits and point type characters (text input).
   const bool keypadCharacter = numLock && ((sym >= SDLK_KP_1 && sym <= SDLK_KP_0) || sym == SDLK_KP_PERIOD);
   if (!keypadCharacter) {
     if (const auto key = NoCharacterKey(sym)) return Press(0, *key);
   }
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return Press(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return Press(CtrlKeyCode(static_cast<char>(sym - SDLK_a + 'a')));
   if (alt && !ctrl && sym >= SDLK_SPACE && sym < SDLK_DELETE) {
     SdlKeyAction action = Press(0, KeyId::Other);
     action.swallowText = true;

@@ -49,8 +49,6 @@ class SdlWindow {
   // window larger than the limit is set back to it instead, and drawn once
   // that takes effect.
   void Redraw();
-  // The largest window, as the renderer allows.
-  WindowSize LargestSize() const { return largest_; }
 
   const std::string& Error() const { return error_; }
 
