@@ -125,6 +125,33 @@ TEST_F(ChoicesEverywhere, EveryFrontEndTakesAndRefusesTheSameValuesInTheSameWord
   }
 }
 
+TEST_F(ChoicesEverywhere, EachHelpListsTheChoicesItTakesWithoutCli11sNotes) {
+  struct Case {
+    const char* command;
+    unsigned use;
+  };
+  const Case cases[] = {{"", kUseTuner}, {"tones", kUseTones}, {"play", kUsePlay}, {"listen", kUseListen}, {"draw", kUseWindow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto help = Run(std::string(c.command) + " --help");
+    ASSERT_EQ(help.status, 0);
+    for (const ChoiceEntry& entry : ChoiceTable()) {
+      if (entry.option.empty()) continue;
+      const bool listed = help.out.find("\n  " + std::string(entry.option) + " ") != std::string::npos ||
+                          help.out.find("\n  " + std::string(entry.option) + "\n") != std::string::npos;
+      EXPECT_EQ(listed, (entry.uses & c.use) != 0) << entry.option;
+    }
+    EXPECT_EQ(help.out.find("Needs:"), std::string::npos);
+    EXPECT_EQ(help.out.find("Excludes:"), std::string::npos);
+  }
+  // The run options in words where they matter.
+  const auto keys = Run("--keys 2,3");
+  EXPECT_EQ(keys.status, 2);
+  EXPECT_EQ(keys.err, "harmonimeter: --keys is for headless runs: add --headless\n");
+  EXPECT_EQ(Run("listen --settings a.conf --no-settings").err,
+            "harmonimeter: --settings FILE and --no-settings cannot go together\n");
+}
+
 TEST(ChoicesText, DecimalsReadAndWriteWithoutNegativeZero) {
   EXPECT_EQ(ReadDecimal("-0"), 0.0);
   EXPECT_FALSE(std::signbit(*ReadDecimal("-0.0")));
