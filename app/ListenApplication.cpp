@@ -94,7 +94,11 @@ class Listener {
   // String index 0 (string 1) to 5: its note, one octave above the open
   // string as the tuner sounds it, in place of any note still sounding.
   void Sound(int index) {
-    const OpenNote& note = settings_.tuning.String(index + 1);
+    OpenNote note = settings_.tuning.String(index + 1);
+    // A string below C1 or above B7 (B0, C8) sounds the octave the macro
+    // language has nearest it, rather than a run-time error.
+    while (note.SoundingOctave() < 0) ++note.pitchOctave;
+    while (note.SoundingOctave() > kPitchOctaves - 1) --note.pitchOctave;
     s_.lifecycle.At(kSoundCounter);
     if (s_.toneOutput.IsOutputActive()) s_.toneOutput.EndHeldNote();
     s_.music.PlayMacro(std::string(kBackgroundMusic) + StringNoteMacro(note));
