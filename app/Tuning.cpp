@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/ShownText.hpp"
+
 namespace hm {
 namespace {
 
@@ -47,7 +49,7 @@ bool SameName(std::string_view a, std::string_view b) {
 
 OpenNote ParseNote(std::string_view word) {
   const auto fail = [&](const std::string& why) {
-    throw TuningError("the note \"" + std::string(word) + "\" " + why);
+    throw TuningError("the note " + QuotedText(word) + " " + why);
   };
   if (word.size() < 2) fail("is not a letter A-G, an optional # or b, and an octave");
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));

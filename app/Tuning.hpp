@@ -9,6 +9,8 @@
 // sounds "o1l1e....", 165 Hz from the system's pitch table.
 
 #include <stdexcept>
+
+#include "common/OutsideFile.hpp"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +46,9 @@ struct Tuning {
   const OpenNote& String(int n) const { return strings[strings.size() - static_cast<std::size_t>(n)]; }
 };
 
-// A tuning that cannot be read; what() names the note or the preset.
-class TuningError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A tuning that cannot be read (the edges' one error); what() names the note
+// or the count.
+using TuningError = OutsideError;
 
 // A preset (standard, drop-d, ..., bass-4, ukulele, violin, banjo-open-g; its
 // name in any case) or 4 to 8 notes separated by blanks, each a letter A-G,

@@ -46,7 +46,53 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.";
 
+// Whether the command line gave the run option name, to the program or to the
+// chosen subcommand where it takes the headless options (play's own --wav is
+// another option).
+bool GivenRunOption(const CLI::App& app, const std::string& name) {
+  const CLI::Option* own = app.get_option_no_throw(name);
+  if (own && own->count() > 0) return true;
+  for (const CLI::App* sub : app.get_subcommands())
+    if (sub->get_option_no_throw("--headless") && GivenRunOption(*sub, name)) return true;
+  return false;
+}
+
 }  // namespace
+
+void AddRunOptions(CLI::App& app, Options& options, unsigned groups) {
+  if (groups & kHeadlessOptions) {
+    app.add_flag("--headless", options.headless,
+                 "Run without a window or sound device: virtual time, keys from --keys, "
+                 "pictures as PNG files, sound into --wav");
+    app.add_option("--keys", options.keys, "The key script (see below); headless only")->type_name("SCRIPT");
+    app.add_option("--snap-dir", options.snapDir,
+                   "Folder for snap=NAME pictures (default: the current folder); headless only")
+        ->type_name("DIR");
+    app.add_option("--snap-end", options.snapEnd,
+                   "Write the picture as the program ends, before the display leaves its graphics mode, "
+                   "to this PNG file; headless only")
+        ->type_name("FILE");
+    app.add_option("--wav", options.wav, "Write the sound to this WAV file (16-bit mono); headless only")
+        ->type_name("FILE");
+    app.add_option("--rate", options.sound.sampleRate,
+                   "Samples a second of the WAV file, 8000-192000 (default 48000); headless only")
+        ->type_name("HZ")
+        ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate).description(""));
+  }
+  if (groups & kContactOption) {
+    app.add_option("--contact-file", options.contactFile,
+                   "The About screen's four contact lines: a UTF-8 file of exactly four lines "
+                   "(default: ~/.config/harmonimeter/contact.txt when it exists)")
+        ->type_name("FILE");
+  }
+  if (groups & kSettingsOptions) {
+    app.add_option("--settings", options.settingsFile,
+                   "Read the settings from this file, and keep the choices changed while "
+                   "listening in it (default: ~/.config/harmonimeter/harmonimeter.conf)")
+        ->type_name("FILE");
+    app.add_flag("--no-settings", options.noSettings, "Read no settings file and write none (not with --settings)");
+  }
+}
 
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
   app_.set_version_flag("--version", kVersionText, "Print the version and licence and exit");
@@ -57,31 +103,8 @@ CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
     return ProgramMessage(error.what()) + "\nRun with --help for more information.\n";
   });
 
-  CLI::Option* headless =
-      app_.add_flag("--headless", options_.headless,
-                    "Run without a window or sound device: virtual time, keys from --keys, "
-                    "pictures as PNG files, sound into --wav");
-  app_.add_option("--keys", options_.keys, "The key script (see below); headless only")->needs(headless);
-  app_.add_option("--snap-dir", options_.snapDir, "Folder for snap=NAME pictures (default: the current folder); headless only")
-      ->needs(headless);
-  app_.add_option("--snap-end", options_.snapEnd,
-                  "Write the picture as the program ends, before the display leaves its graphics mode, "
-                  "to this PNG file; headless only")
-      ->needs(headless);
-  app_.add_option("--wav", options_.wav, "Write the sound to this WAV file (16-bit mono); headless only")
-      ->needs(headless);
-  app_.add_option("--rate", options_.sound.sampleRate, "Samples a second of the WAV file (default 48000); headless only")
-      ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate))
-      ->needs(headless);
-  app_.add_option("--contact-file", options_.contactFile,
-                  "The About screen's four contact lines: a UTF-8 file of exactly four lines "
-                  "(default: ~/.config/harmonimeter/contact.txt when it exists)");
+  AddRunOptions(app_, options_, kHeadlessOptions | kContactOption | kSettingsOptions);
   AddChoiceOptions(app_, kUseTuner, options_.given);
-  CLI::Option* settings = app_.add_option("--settings", options_.settingsFile,
-                                          "Read the settings from this file, and keep the choices changed while "
-                                          "listening in it (default: ~/.config/harmonimeter/harmonimeter.conf)");
-  app_.add_flag("--no-settings", options_.noSettings, "Read no settings file and write none (not with --settings)")
-      ->excludes(settings);
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
@@ -97,6 +120,14 @@ bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
     return false;
   }
   exitStatus = kExitUsage;
+  const auto refuse = [](const std::string& message) {
+    std::cerr << ProgramMessage(message) << "\n";
+    return false;
+  };
+  if (!options_.headless)
+    for (const char* option : {"--keys", "--snap-dir", "--snap-end", "--wav", "--rate"})
+      if (GivenRunOption(app_, option)) return refuse(std::string(option) + " is for headless runs: add --headless");
+  if (options_.settingsFile && options_.noSettings) return refuse("--settings FILE and --no-settings cannot go together");
   if (const std::string conflict = ConflictOf(options_.given); !conflict.empty()) {
     std::cerr << ProgramMessage("--a4 and --pitch: " + conflict) << "\n";
     return false;

@@ -41,6 +41,15 @@ struct Options {
   std::optional<std::string> settingsRead; // the settings file read, if any
 };
 
+// The program's options that are no choices, by group, for the program and
+// for the subcommands that take them.
+enum RunOptionGroup : unsigned {
+  kHeadlessOptions = 1,  // --headless, --keys, --snap-dir, --snap-end, --wav, --rate
+  kContactOption = 2,    // --contact-file
+  kSettingsOptions = 4,  // --settings, --no-settings
+};
+void AddRunOptions(CLI::App& app, Options& options, unsigned groups);
+
 class CommandLine {
  public:
   CommandLine();
@@ -59,6 +68,8 @@ class CommandLine {
   const Options& GetOptions() const { return options_; }
   // Where the command line's choices go, for the subcommands' options.
   Choices& GivenChoices() { return options_.given; }
+  // The options themselves, for the subcommands' run options.
+  Options& RunOptions() { return options_; }
 
  private:
   CLI::App app_;

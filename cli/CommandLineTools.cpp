@@ -74,11 +74,13 @@ int UsageFailure(const std::string& message) {
 
 }  // namespace
 
-CommandLineTools::CommandLineTools(CLI::App& app, Choices& given) {
+CommandLineTools::CommandLineTools(CLI::App& app, Options& options) {
+  Choices& given = options.given;
   draw_ = app.add_subcommand("draw", "Run graphics statements and write (or show) the picture");
   draw_->footer(kDrawFooter);
   draw_->add_option("--png", png_, "Write the finished picture to this PNG file (640x350)");
   draw_->add_flag("--window", window_, "Show the picture in a window until a key is pressed");
+  AddChoiceOptions(*draw_, kUseWindow, given);
   draw_->add_option("statement", statements_, "One statement per argument (see below)")->required();
 
   play_ = app.add_subcommand("play", "Play music macro strings, or render them to a WAV file");
@@ -87,6 +89,7 @@ CommandLineTools::CommandLineTools(CLI::App& app, Choices& given) {
   play_->add_option("--rate", rate_, "Samples a second of the WAV file (default 48000)")
       ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate));
   AddChoiceOptions(*play_, kUsePlay, given);
+  AddRunOptions(*play_, options, kSettingsOptions);
   play_->add_flag("--entries", entries_,
                   "Print every queued note as: divisor sound_ticks silence_ticks (an equal-tempered "
                   "divisor with four decimals)");
@@ -96,11 +99,13 @@ CommandLineTools::CommandLineTools(CLI::App& app, Choices& given) {
   tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
   tones_->footer(kTonesFooter);
   AddChoiceOptions(*tones_, kUseTones, given);
+  AddRunOptions(*tones_, options, kSettingsOptions);
   tones_->fallthrough();
 
   listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
   listen_->footer(std::string(kListenFooter) + ListenKeyTableText("  "));
   AddChoiceOptions(*listen_, kUseListen, given, /*listenDefaults=*/true);
+  AddRunOptions(*listen_, options, kHeadlessOptions | kSettingsOptions);
   listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
   CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)")
                                ->type_name("NAME");

@@ -21,8 +21,8 @@ namespace hm {
 class CommandLineTools {
  public:
   // Adds the subcommands to the program's parser.
-  // given: where the choices' options read to (CommandLine::GivenChoices).
-  CommandLineTools(CLI::App& app, Choices& given);
+  // options: where the options read to (CommandLine::RunOptions).
+  CommandLineTools(CLI::App& app, Options& options);
 
   // True when the command line chose one of them.
   bool Chosen() const;

@@ -45,7 +45,7 @@ int Launch(const Options& options, const Application& application, const SoundIn
   try {
     settings.script = ParseKeyScript(options.keys);
   } catch (const KeyScriptError& error) {
-    return Fail(error.what());
+    return Fail(OutsideError("--keys", std::nullopt, error.Fault()).what());
   }
   std::error_code error;
   std::filesystem::create_directories(options.snapDir, error);

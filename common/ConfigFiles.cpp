@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "common/ConfigFiles.hpp"
 
+#include "common/ProgramMessage.hpp"
+#include "common/ShownText.hpp"
+
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 
 namespace hm {
@@ -42,10 +47,21 @@ std::vector<std::string> ConfigFileCandidates(std::string_view fileName) {
   return candidates;
 }
 
+bool IsDanglingLink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0 &&
+         errno == ENOENT;
+}
+
 std::optional<std::string> FindConfigFile(std::string_view fileName) {
   for (const std::string& candidate : ConfigFileCandidates(fileName)) {
     struct stat status {};
-    if (::lstat(candidate.c_str(), &status) == 0) return candidate;
+    if (::lstat(candidate.c_str(), &status) != 0) continue;
+    if (IsDanglingLink(candidate)) {
+      std::cerr << ProgramMessage(ShownName(candidate) + ": a symbolic link to nothing; not read") << "\n";
+      continue;
+    }
+    return candidate;
   }
   return std::nullopt;
 }

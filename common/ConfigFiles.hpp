@@ -21,6 +21,11 @@ std::optional<std::string> UserConfigFile(std::string_view fileName);
 
 // The first candidate that exists (as any kind of file, so that a folder or a
 // FIFO there is refused by name when it is read); none when no candidate does.
+// A symbolic link to nothing is passed over with a one-line warning on
+// standard error.
 std::optional<std::string> FindConfigFile(std::string_view fileName);
+
+// A symbolic link whose target is not there.
+bool IsDanglingLink(const std::string& path);
 
 }  // namespace hm

@@ -39,8 +39,10 @@ std::string TooLarge(std::optional<std::uint64_t> size, std::size_t limit) {
 
 }  // namespace
 
-OutsideFileError::OutsideFileError(std::string path, std::optional<std::size_t> line, std::string fault)
-    : std::runtime_error(Describe(path, line, fault)), path_(std::move(path)), line_(line), fault_(std::move(fault)) {}
+OutsideError::OutsideError(std::string source, std::optional<std::size_t> line, std::string fault)
+    : std::runtime_error(Describe(source, line, fault)), path_(std::move(source)), line_(line), fault_(std::move(fault)) {}
+
+OutsideError::OutsideError(std::string fault) : std::runtime_error(fault), fault_(std::move(fault)) {}
 
 OutsideFile::OutsideFile(std::string path) : OutsideFile(std::move(*Open(std::move(path), true))) {}
 

@@ -40,7 +40,7 @@ _harmonimeter() {
     draw) options="--png --window --scaling --window-size --fullscreen --help" ;;
     play) options="--wav --rate --volume --entries --pitch --a4 --settings --no-settings --help" ;;
     tones) options="--pitch --a4 --tuning --settings --no-settings --help" ;;
-    listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --pitch --a4 --tuning --hold --volume --fullscreen --scaling --window-size --settings --no-settings --help" ;;
+    listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --snap-end --wav --rate --pitch --a4 --tuning --hold --volume --fullscreen --scaling --window-size --settings --no-settings --help" ;;
     *) options="--headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --contact-file --pitch --a4 --tuning --hold --settings --no-settings --help --version" ;;
   esac
   if [[ "$cur" == -* ]]; then

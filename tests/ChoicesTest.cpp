@@ -15,6 +15,7 @@
 #include "common/ShownText.hpp"
 #include "hosts/browser/PageSettings.hpp"
 #include "tests/BinaryRun.hpp"
+#include "tests/TestSoundFiles.hpp"
 
 namespace hm {
 namespace {
@@ -122,6 +123,56 @@ TEST_F(ChoicesEverywhere, EveryFrontEndTakesAndRefusesTheSameValuesInTheSameWord
                            "tuning instead");
       EXPECT_EQ(parsed.warnings, warnings);
     }
+  }
+}
+
+TEST_F(ChoicesEverywhere, EachHelpListsTheChoicesItTakesWithoutCli11sNotes) {
+  struct Case {
+    const char* command;
+    unsigned use;
+  };
+  const Case cases[] = {{"", kUseTuner}, {"tones", kUseTones}, {"play", kUsePlay}, {"listen", kUseListen}, {"draw", kUseWindow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto help = Run(std::string(c.command) + " --help");
+    ASSERT_EQ(help.status, 0);
+    for (const ChoiceEntry& entry : ChoiceTable()) {
+      if (entry.option.empty()) continue;
+      const bool listed = help.out.find("\n  " + std::string(entry.option) + " ") != std::string::npos ||
+                          help.out.find("\n  " + std::string(entry.option) + "\n") != std::string::npos;
+      EXPECT_EQ(listed, (entry.uses & c.use) != 0) << entry.option;
+    }
+    EXPECT_EQ(help.out.find("Needs:"), std::string::npos);
+    EXPECT_EQ(help.out.find("Excludes:"), std::string::npos);
+  }
+  // The run options in words where they matter.
+  const auto keys = Run("--keys 2,3");
+  EXPECT_EQ(keys.status, 2);
+  EXPECT_EQ(keys.err, "harmonimeter: --keys is for headless runs: add --headless\n");
+  EXPECT_EQ(Run("listen --settings a.conf --no-settings").err,
+            "harmonimeter: --settings FILE and --no-settings cannot go together\n");
+}
+
+TEST_F(ChoicesEverywhere, TheListenerTakesOtherInstrumentsAndSoundsEveryString) {
+  test::WriteSoundFile(folder_ / "e1.wav", test::Sawtooth(41.203, 48000, 0.5), {});
+  struct Case {
+    const char* tuning;
+    const char* keys;
+    const char* heard;  // the last --print line's note and string match
+  };
+  const Case cases[] = {
+      {"bass-4", "1,2,3,4", "E1"},
+      {"Bass-5", "1,2,3,4,5", "E1"},
+      {"eight-string", "1,2,3,4,5,6,7,8", "E1"},
+      {"B0 E1 A1 C8", "1,2,3,4", "E1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tuning);
+    const auto result = Run(std::string("listen --no-settings --headless --print --input-wav e1.wav --tuning '") +
+                            c.tuning + "' --keys 'wait=300," + c.keys + ",wait=100'");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(std::string(" ") + c.heard + " "), std::string::npos) << result.out.substr(0, 200);
   }
 }
 

@@ -101,11 +101,19 @@ TEST_F(SettingsWriting, ALinkToNothingIsPassedOverAtTheDefaultPlaceAndRefusedWhe
   const auto passed = Run("tones", environment);
   EXPECT_EQ(passed.status, 0);
   EXPECT_EQ(passed.err, "harmonimeter: " + (folder / "harmonimeter.conf").string() +
-                           ": a symbolic link to nothing; no settings read from it\n");
+                           ": a symbolic link to nothing; not read\n");
   EXPECT_EQ(std::count(passed.err.begin(), passed.err.end(), '\n'), 1);
   const auto named = Run("tones --settings config/harmonimeter/harmonimeter.conf");
   EXPECT_EQ(named.status, 2);
   EXPECT_EQ(named.err, "harmonimeter: config/harmonimeter/harmonimeter.conf: is a symbolic link to nothing\n");
+  // The contact file the same way.
+  std::filesystem::create_symlink("gone.txt", folder / "contact.txt");
+  const auto contact = Run("--headless --keys 3 --no-settings", environment);
+  EXPECT_EQ(contact.status, 0);
+  EXPECT_EQ(contact.err, "harmonimeter: " + (folder / "contact.txt").string() + ": a symbolic link to nothing; not read\n");
+  const auto namedContact = Run("--headless --keys 3 --contact-file config/harmonimeter/contact.txt");
+  EXPECT_EQ(namedContact.status, 2);
+  EXPECT_EQ(namedContact.err, "harmonimeter: config/harmonimeter/contact.txt: is a symbolic link to nothing\n");
 }
 
 }  // namespace
