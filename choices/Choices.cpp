@@ -173,7 +173,7 @@ std::vector<ChoiceEntry> MakeTable() {
       {"mode", "--chromatic", "", "chromatic", kUseListen,
        "Show the nearest note of the whole scale, not the nearest string (mode = chromatic)", "strings", "",
        ReadMode, [](const Choices& c) { return WriteName(c.mode, kModeNames); }},
-      {"display", "", "", "", kUseListen, "How the reading is shown: needle, strobe or both", "needle", "",
+      {"display", "", "", "", kUseListen, "How the reading is shown: needle, strobe or both", "both", "",
        ReadDisplay, [](const Choices& c) { return WriteName(c.display, kDisplayNames); }},
       {"fullscreen", "--fullscreen", "", "true", kWindowed, "Start with the window full screen (Alt+Enter toggles it)",
        "false", "", ReadFullscreen, [](const Choices& c) { return WriteBool(c.fullscreen); }},
