@@ -11,7 +11,7 @@ namespace {
 
 int Run(int argc, char** argv) {
   hm::CommandLine commandLine;
-  hm::CommandLineTools tools(commandLine.App());
+  hm::CommandLineTools tools(commandLine.App(), commandLine.RunOptions());
   int status = 0;
   if (!commandLine.Parse(argc, argv, status)) return status;
   if (tools.Chosen()) return tools.Run(commandLine.GetOptions());

@@ -56,6 +56,8 @@ ContactLines ParseContactFile(const std::string& text, const std::string& fileNa
 }
 
 ContactLines LoadContactLines(const std::optional<std::string>& contactFile) {
+  if (contactFile && IsDanglingLink(*contactFile))
+    throw OutsideFileError(*contactFile, std::nullopt, "is a symbolic link to nothing");
   if (contactFile) return ParseContactFile(ReadOutsideText(*contactFile), *contactFile);
   const auto userPath = FindConfigFile(kContactFileName);
   if (!userPath) return DefaultContactLines();

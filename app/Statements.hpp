@@ -11,16 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/OutsideFile.hpp"
 #include "display/Display.hpp"
 #include "sound/MusicMacro.hpp"
 
 namespace hm {
 
-// A statement that is not one of the language's; what() names the argument.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A statement that is not one of the language's (the edges' one error);
+// what() names the argument.
+using UsageError = OutsideError;
 
 struct DrawStatement {
   enum class Kind { Point, Circle, Macro, Color, Locate, Print, PrintWithoutEnd, Cls };

@@ -7,7 +7,7 @@ namespace hm {
 
 Tuner::Tuner(TunerServices services) : s_(std::move(services)), display_(s_.display) {
   for (std::size_t i = 0; i < labels_.size(); ++i) {
-    const OpenNote& note = s_.settings.tuning.strings[labels_.size() - 1 - i];  // the tuning lists string 6 first
+    const OpenNote& note = s_.settings.tuning.String(static_cast<int>(i) + 1);
     labels_[i] = StringMenuLabel(static_cast<int>(i) + 1, note);
     noteMacros_[i] = StringNoteMacro(note);
   }

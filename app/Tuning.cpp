@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/ShownText.hpp"
+
 namespace hm {
 namespace {
 
@@ -19,16 +21,35 @@ constexpr Preset kPresets[] = {
     {"drop-c", "C2 G2 C3 F3 A3 D4"},    {"dadgad", "D2 A2 D3 G3 A3 D4"},
     {"open-g", "D2 G2 D3 G3 B3 D4"},    {"open-d", "D2 A2 D3 F#3 A3 D4"},
     {"open-e", "E2 B2 E3 G#3 B3 E4"},   {"open-c", "C2 G2 C3 G3 C4 E4"},
+    // Other instruments, for the listener.
+    {"bass-4", "E1 A1 D2 G2"},          {"bass-5", "B0 E1 A1 D2 G2"},
+    {"bass-6", "B0 E1 A1 D2 G2 C3"},    {"seven-string", "B1 E2 A2 D3 G3 B3 E4"},
+    {"eight-string", "F#1 B1 E2 A2 D3 G3 B3 E4"},
+    // The six courses by their lower strings; the octave strings through chromatic mode.
+    {"twelve-string", "E2 A2 D3 G3 B3 E4"},
+    {"ukulele", "G4 C4 E4 A4"},         {"ukulele-low-g", "G3 C4 E4 A4"},
+    {"baritone-ukulele", "D3 G3 B3 E4"}, {"mandolin", "G3 D4 A4 E5"},
+    {"violin", "G3 D4 A4 E5"},          {"viola", "C3 G3 D4 A4"},
+    {"cello", "C2 G2 D3 A3"},           {"double-bass", "E1 A1 D2 G2"},
+    {"banjo-open-g", "G4 D3 G3 B3 D4"},  // the fifth string's drone first
 };
 
 constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
 constexpr std::string_view kSemitoneMacro[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
 constexpr std::string_view kOrdinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
-constexpr int kLowestSoundingOctave = 0, kHighestSoundingOctave = 6;
+constexpr int kLowestSoundingOctave = 0, kHighestSoundingOctave = 6;  // the tuning screen's: C1 to B7
+constexpr int kLowestMidi = 23, kHighestMidi = 108;                   // the listener's: B0 to C8
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 OpenNote ParseNote(std::string_view word) {
   const auto fail = [&](const std::string& why) {
-    throw TuningError("the note \"" + std::string(word) + "\" " + why);
+    throw TuningError("the note " + QuotedText(word) + " " + why);
   };
   if (word.size() < 2) fail("is not a letter A-G, an optional # or b, and an octave");
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
@@ -56,8 +77,7 @@ OpenNote ParseNote(std::string_view word) {
     ++note.pitchOctave;
   }
   note.semitone = semitone;
-  if (note.SoundingOctave() < kLowestSoundingOctave || note.SoundingOctave() > kHighestSoundingOctave)
-    fail("is out of range: strings go from C1 to B7");
+  if (note.Midi() < kLowestMidi || note.Midi() > kHighestMidi) fail("is out of range: strings go from B0 to C8");
   return note;
 }
 
@@ -77,12 +97,12 @@ std::vector<std::string> Words(std::string_view text) {
 
 Tuning ParseNotes(std::string name, std::string_view notes) {
   const std::vector<std::string> list = Words(notes);
-  if (list.size() != 6)
-    throw TuningError("a tuning is one of " + TuningPresetNames() + ", or six notes low to high such as \"D2 A2 D3 G3 B3 E4\"; \"" +
-                      std::string(notes) + "\" has " + std::to_string(list.size()));
+  if (list.size() < kFewestStrings || list.size() > kMostStrings)
+    throw TuningError("it has " + std::to_string(list.size()) + (list.size() == 1 ? " note" : " notes") +
+                      "; a tuning is one of " + TuningPresetNames() + ", or " + kTuningOrder);
   Tuning tuning;
   tuning.name = std::move(name);
-  for (std::size_t i = 0; i < 6; ++i) tuning.strings[i] = ParseNote(list[i]);
+  for (const std::string& word : list) tuning.strings.push_back(ParseNote(word));
   return tuning;
 }
 
@@ -90,8 +110,17 @@ Tuning ParseNotes(std::string name, std::string_view notes) {
 
 Tuning ParseTuning(std::string_view text) {
   for (const Preset& preset : kPresets)
-    if (text == preset.name) return ParseNotes(std::string(preset.name), preset.notes);
+    if (SameName(text, preset.name)) return ParseNotes(std::string(preset.name), preset.notes);
   return ParseNotes(std::string(text), text);
+}
+
+std::string ReferenceToneFault(const Tuning& tuning) {
+  if (tuning.Count() != kReferenceStrings)
+    return "has " + std::to_string(tuning.Count()) + " strings; the tuning screen sounds six";
+  for (const OpenNote& note : tuning.strings)
+    if (note.SoundingOctave() < kLowestSoundingOctave || note.SoundingOctave() > kHighestSoundingOctave)
+      return "has " + note.Name() + "; the tuning screen sounds strings from C1 to B7";
+  return {};
 }
 
 std::string TuningPresetNames() {

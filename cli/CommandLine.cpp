@@ -4,14 +4,15 @@
 #include <iostream>
 
 #include "app/Tuning.hpp"
+#include "cli/ChoiceOptions.hpp"
 #include "cli/HelpFormatter.hpp"
 #include "cli/Settings.hpp"
 #include "cli/WindowOptions.hpp"
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
 
-#include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "common/StandardOutput.hpp"
 
@@ -22,7 +23,10 @@ constexpr const char* kDescription =
     "Harmonimeter 2.1: a reference-pitch tuner for the six-string guitar.\n"
     "Choose from the menus with the digit keys; on the tuning screen keys 1-6 sound\n"
     "the strings' reference notes. By default the program opens a window and plays\n"
-    "through the sound device; --headless runs it without either, in virtual time.";
+    "through the sound device; --headless runs it without either, in virtual time.\n"
+    "The choices (--pitch to --window-size) may also be kept in the settings file\n"
+    "as \"key = value\" lines (pitch = equal, a4 = 442, hold = yes); the command\n"
+    "line wins.";
 
 constexpr const char* kFooter =
     "Key script (--keys): tokens separated by commas or blanks, taken in order:\n"
@@ -42,7 +46,53 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.";
 
+// Whether the command line gave the run option name, to the program or to the
+// chosen subcommand where it takes the headless options (play's own --wav is
+// another option).
+bool GivenRunOption(const CLI::App& app, const std::string& name) {
+  const CLI::Option* own = app.get_option_no_throw(name);
+  if (own && own->count() > 0) return true;
+  for (const CLI::App* sub : app.get_subcommands())
+    if (sub->get_option_no_throw("--headless") && GivenRunOption(*sub, name)) return true;
+  return false;
+}
+
 }  // namespace
+
+void AddRunOptions(CLI::App& app, Options& options, unsigned groups) {
+  if (groups & kHeadlessOptions) {
+    app.add_flag("--headless", options.headless,
+                 "Run without a window or sound device: virtual time, keys from --keys, "
+                 "pictures as PNG files, sound into --wav");
+    app.add_option("--keys", options.keys, "The key script (see below); headless only")->type_name("SCRIPT");
+    app.add_option("--snap-dir", options.snapDir,
+                   "Folder for snap=NAME pictures (default: the current folder); headless only")
+        ->type_name("DIR");
+    app.add_option("--snap-end", options.snapEnd,
+                   "Write the picture as the program ends, before the display leaves its graphics mode, "
+                   "to this PNG file; headless only")
+        ->type_name("FILE");
+    app.add_option("--wav", options.wav, "Write the sound to this WAV file (16-bit mono); headless only")
+        ->type_name("FILE");
+    app.add_option("--rate", options.sound.sampleRate,
+                   "Samples a second of the WAV file, 8000-192000 (default 48000); headless only")
+        ->type_name("HZ")
+        ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate).description(""));
+  }
+  if (groups & kContactOption) {
+    app.add_option("--contact-file", options.contactFile,
+                   "The About screen's four contact lines: a UTF-8 file of exactly four lines "
+                   "(default: ~/.config/harmonimeter/contact.txt when it exists)")
+        ->type_name("FILE");
+  }
+  if (groups & kSettingsOptions) {
+    app.add_option("--settings", options.settingsFile,
+                   "Read the settings from this file, and keep the choices changed while "
+                   "listening in it (default: ~/.config/harmonimeter/harmonimeter.conf)")
+        ->type_name("FILE");
+    app.add_flag("--no-settings", options.noSettings, "Read no settings file and write none (not with --settings)");
+  }
+}
 
 CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
   app_.set_version_flag("--version", kVersionText, "Print the version and licence and exit");
@@ -53,62 +103,8 @@ CommandLine::CommandLine() : app_(kDescription, "harmonimeter") {
     return ProgramMessage(error.what()) + "\nRun with --help for more information.\n";
   });
 
-  CLI::Option* headless =
-      app_.add_flag("--headless", options_.headless,
-                    "Run without a window or sound device: virtual time, keys from --keys, "
-                    "pictures as PNG files, sound into --wav");
-  app_.add_option("--keys", options_.keys, "The key script (see below); headless only")->needs(headless);
-  app_.add_option("--snap-dir", options_.snapDir, "Folder for snap=NAME pictures (default: the current folder)")
-      ->needs(headless);
-  app_.add_option("--snap-end", options_.snapEnd,
-                  "Write the picture as the program ends, before the display leaves its graphics mode, "
-                  "to this PNG file; headless only")
-      ->needs(headless);
-  app_.add_option("--wav", options_.wav, "Write the sound to this WAV file (16-bit mono); headless only")
-      ->needs(headless);
-  app_.add_option("--rate", options_.sound.sampleRate, "Samples a second of the WAV file (default 48000)")
-      ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate))
-      ->needs(headless);
-  app_.add_option("--volume", options_.sound.volume, "Loudness of the sound, 0-100 (default 25)")->check(CLI::Range(0, 100));
-  app_.add_flag("--fullscreen", options_.fullscreen, "Start with the window full screen (Alt+Enter toggles it)")
-      ->excludes(headless);
-  app_.add_option_function<std::string>(
-          "--scaling", [this](const std::string& name) { options_.scaling = *ReadScaling(name); },
-          "How the window shows the picture: sharp (whole multiples, then smoothed onto the 4:3 area; "
-          "the default), integer (whole multiples only, exact colours) or fit (stretched)")
-      ->check(CLI::IsMember({"sharp", "integer", "fit"}))
-      ->excludes(headless);
-  app_.add_option_function<std::string>(
-          "--window-size", [this](const std::string& text) {
-            std::string fault;
-            options_.windowSize = *ReadWindowSize(text, fault);
-          },
-          "The window's size, WIDTHxHEIGHT, 640x480 and up (default 1000x750)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            std::string fault;
-            return ReadWindowSize(text, fault) ? std::string() : fault;
-          },
-          "WxH"))
-      ->excludes(headless);
-  app_.add_option("--contact-file", options_.contactFile,
-                  "The About screen's four contact lines: a UTF-8 file of exactly four lines "
-                  "(default: ~/.config/harmonimeter/contact.txt when it exists)");
-  app_.add_option("--pitch", options_.pitch,
-                                       "The pitch table: original (the program's own, the default) or "
-                                       "equal (equal temperament at --a4)")
-      ->check(CLI::IsMember({"original", "equal"}));
-  app_.add_option("--a4", options_.a4, "Concert pitch A4 of equal temperament, 390-500 Hz (default 440); "
-                                       "implies --pitch equal")
-      ->check(CLI::Range(kLowestA4, kHighestA4));
-  app_.add_option("--tuning", options_.tuning,
-                  "The six strings: " + TuningPresetNames() + ", or six notes low to high such as "
-                  "\"D2 A2 D3 G3 B3 E4\" (default standard)");
-  app_.add_flag("--hold", options_.hold, "A string's note sounds until the next key");
-  CLI::Option* settings = app_.add_option("--settings", options_.settingsFile,
-                                          "Read the settings from this file (default: "
-                                          "~/.config/harmonimeter/harmonimeter.conf when it exists)");
-  app_.add_flag("--no-settings", options_.noSettings, "Read no settings file")->excludes(settings);
+  AddRunOptions(app_, options_, kHeadlessOptions | kContactOption | kSettingsOptions);
+  AddChoiceOptions(app_, kUseTuner, options_.given);
 }
 
 bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
@@ -124,17 +120,38 @@ bool CommandLine::Parse(int argc, const char* const* argv, int& exitStatus) {
     return false;
   }
   exitStatus = kExitUsage;
-  if (options_.pitch == "original" && options_.a4) {
-    std::cerr << ProgramMessage("--a4 is the concert pitch of equal temperament; it cannot go with --pitch original")
-              << "\n";
+  const auto refuse = [](const std::string& message) {
+    std::cerr << ProgramMessage(message) << "\n";
+    return false;
+  };
+  if (!options_.headless)
+    for (const char* option : {"--keys", "--snap-dir", "--snap-end", "--wav", "--rate"})
+      if (GivenRunOption(app_, option)) return refuse(std::string(option) + " is for headless runs: add --headless");
+  if (options_.settingsFile && options_.noSettings) return refuse("--settings FILE and --no-settings cannot go together");
+  if (const std::string conflict = ConflictOf(options_.given); !conflict.empty()) {
+    std::cerr << ProgramMessage("--a4 and --pitch: " + conflict) << "\n";
     return false;
   }
+  if (options_.headless) {
+    for (const auto& [given, option] : {std::pair{options_.given.fullscreen.has_value(), "--fullscreen"},
+                                        std::pair{options_.given.scaling.has_value(), "--scaling"},
+                                        std::pair{options_.given.windowSize.has_value(), "--window-size"}}) {
+      if (!given) continue;
+      std::cerr << ProgramMessage(std::string(option) + " is for the window; it cannot go with --headless") << "\n";
+      return false;
+    }
+  }
   try {
-    ApplySettingsFile(app_, options_);
+    options_.chosen = Overlay(options_.given, ReadSettingsFile(options_, options_.settingsRead));
   } catch (const OutsideFileError& error) {
     std::cerr << ProgramMessage(error.what()) << "\n";
     return false;
   }
+  const Choices& chosen = options_.chosen;
+  options_.sound.volume = chosen.volume.value_or(kDefaultVolume);
+  options_.fullscreen = chosen.fullscreen.value_or(false);
+  options_.scaling = HostScaling(chosen.scaling.value_or(WindowScaling::Sharp));
+  options_.windowSize = HostWindowSize(chosen.windowSize.value_or(kWindowDefault));
   exitStatus = 0;
   return true;
 }

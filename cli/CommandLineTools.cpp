@@ -5,13 +5,18 @@
 
 #include "app/Commands.hpp"
 #include "listen/ListenApplication.hpp"
+#include "listen/ListenKeys.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/FileClashes.hpp"
+#include "choices/Applications.hpp"
+#include "cli/ChoiceOptions.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"
+#include "cli/SettingsWriter.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
 #include "common/ProgramMessage.hpp"
+#include "common/StandardOutput.hpp"
 
 namespace hm {
 namespace {
@@ -31,10 +36,13 @@ constexpr const char* kDrawFooter =
     "status 1.";
 
 constexpr const char* kTonesFooter =
-    "One row per string, string 1 (the highest) first: the string, its open note,\n"
-    "the equal-tempered frequency (at the concert pitch A4, 440 Hz unless --a4 says\n"
-    "otherwise) of the tone the tuner sounds for it, one octave above the open\n"
-    "string, the frequency the program plays, and the difference in cents.";
+    "Header lines start with \"#\". Then one row per string, string 1 first: the\n"
+    "string, its open note, the equal-tempered frequency (at the concert pitch A4,\n"
+    "440 Hz unless --a4 says otherwise) of the tone the tuner sounds for it, one\n"
+    "octave above the open string, the frequency the program plays, and the\n"
+    "difference in cents. For a tuning the tuning screen cannot sound (not six\n"
+    "strings, or one outside C1 to B7) a header line says so, and the rows are the\n"
+    "listener's targets, at the strings' own pitch, and the tones its keys sound.";
 
 constexpr const char* kPlayFooter =
     "Each MACRO is one music macro string, played in order with the settings (octave,\n"
@@ -44,16 +52,21 @@ constexpr const char* kPlayFooter =
 
 constexpr const char* kListenFooter =
     "Listens to the sound input and shows the pitch heard against the strings of\n"
-    "the tuning (--tuning, as for the tuner), or with --chromatic against the\n"
-    "nearest note of the whole scale. The targets are equal temperament at A4\n"
-    "(--a4, default 440 Hz) unless --pitch original makes them the notes the tuner\n"
-    "plays, an octave down. Keys: 1-6 sound that string's target; Esc or Q ends.\n"
+    "the tuning (--tuning: 4 to 8 strings from B0 to C8), or with --chromatic\n"
+    "against the nearest note of the whole scale. The targets are equal\n"
+    "temperament at A4 (--a4, default 440 Hz) unless --pitch original makes them\n"
+    "the notes the tuner plays, an octave down. The keys of the listening screen\n"
+    "are below; choices changed with keys are kept in the settings file (not with\n"
+    "--no-settings).\n"
     "The window listens to a capture device (the default one, or --input NAME);\n"
     "--headless reads --input-wav FILE (WAV, FLAC, Ogg ...) in virtual time instead,\n"
     "with wait=MS in --keys letting MS of the input pass, and ends with the file.\n"
     "--print writes one line per 10 ms step: the time in seconds, the frequency in\n"
     "Hz, the nearest note and the cents off it (\"0.550 110.250 A2 +3.93\"); \"-\"\n"
-    "for the last three while nothing steady is heard.";
+    "for the last three while nothing steady is heard.\n"
+    "\n"
+    "Keys of the listening screen (each change shows at once and is kept in the\n"
+    "settings file):\n";
 
 int UsageFailure(const std::string& message) {
   std::cerr << ProgramMessage(message) << "\n";
@@ -62,11 +75,13 @@ int UsageFailure(const std::string& message) {
 
 }  // namespace
 
-CommandLineTools::CommandLineTools(CLI::App& app) {
+CommandLineTools::CommandLineTools(CLI::App& app, Options& options) {
+  Choices& given = options.given;
   draw_ = app.add_subcommand("draw", "Run graphics statements and write (or show) the picture");
   draw_->footer(kDrawFooter);
   draw_->add_option("--png", png_, "Write the finished picture to this PNG file (640x350)");
   draw_->add_flag("--window", window_, "Show the picture in a window until a key is pressed");
+  AddChoiceOptions(*draw_, kUseWindow, given);
   draw_->add_option("statement", statements_, "One statement per argument (see below)")->required();
 
   play_ = app.add_subcommand("play", "Play music macro strings, or render them to a WAV file");
@@ -74,7 +89,8 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
   play_->add_option("--wav", wav_, "Render the sound in virtual time into this WAV file instead of playing it");
   play_->add_option("--rate", rate_, "Samples a second of the WAV file (default 48000)")
       ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate));
-  play_->add_option("--volume", volume_, "Loudness, 0-100 (default 25)")->check(CLI::Range(0, 100));
+  AddChoiceOptions(*play_, kUsePlay, given);
+  AddRunOptions(*play_, options, kSettingsOptions);
   play_->add_flag("--entries", entries_,
                   "Print every queued note as: divisor sound_ticks silence_ticks (an equal-tempered "
                   "divisor with four decimals)");
@@ -83,11 +99,14 @@ CommandLineTools::CommandLineTools(CLI::App& app) {
 
   tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
   tones_->footer(kTonesFooter);
+  AddChoiceOptions(*tones_, kUseTones, given);
+  AddRunOptions(*tones_, options, kSettingsOptions);
   tones_->fallthrough();
 
   listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
-  listen_->footer(kListenFooter);
-  listen_->add_flag("--chromatic", chromatic_, "Show the nearest note of the whole scale, not the nearest string");
+  listen_->footer(std::string(kListenFooter) + ListenKeyTableText("  "));
+  AddChoiceOptions(*listen_, kUseListen, given, /*listenDefaults=*/true);
+  AddRunOptions(*listen_, options, kHeadlessOptions | kSettingsOptions);
   listen_->add_flag("--print", print_, "Print one line per analysis step (every 10 ms of input) on standard output");
   CLI::Option* device = listen_->add_option("--input", inputDevice_, "The capture device to listen to (default: the system's)")
                                ->type_name("NAME");
@@ -131,6 +150,7 @@ int CommandLineTools::RunDraw(const Options& programOptions) const {
   options.headless = !window_;
   options.outputPng = png_;
   options.soundDevice = false;  // a picture to look at: no sound device is opened
+  options.sound = programOptions.sound;
   options.fullscreen = programOptions.fullscreen;
   options.scaling = programOptions.scaling;
   options.windowSize = programOptions.windowSize;
@@ -145,20 +165,12 @@ int CommandLineTools::RunPlay(const Options& programOptions) const {
   options.wav = wav_;
   options.sound = programOptions.sound;
   if (rate_) options.sound.sampleRate = *rate_;
-  if (volume_) options.sound.volume = *volume_;
-  return Launch(options, PlayApplication(PlayCommand{macros_, entries_, ChosenPitchTable(programOptions)}));
+  return Launch(options, PlayApplication(BuildPlayCommand(programOptions.chosen, macros_, entries_)));
 }
 
 int CommandLineTools::RunTones(const Options& options) const {
-  Tuning tuning;
-  try {
-    tuning = ChosenTuning(options);
-  } catch (const SettingError& error) {
-    return UsageFailure(error.what());
-  }
-  std::cout << ReferenceToneTable(tuning, ChosenPitchTable(options), options.a4.value_or(kStandardA4));
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  WriteStandardOutput(BuildToneTable(options.chosen));
+  return 0;
 }
 
 int CommandLineTools::RunListen(const Options& options) const {
@@ -173,14 +185,9 @@ int CommandLineTools::RunListen(const Options& options) const {
   if (!options.headless && inputWav_) return UsageFailure("listen: --input-wav FILE is read by the headless host: add --headless");
   if (const auto refusal = StandardOutputRefusal({{"--print", print_}, {"--wav -", options.wav == "-"}}); !refusal.empty())
     return UsageFailure("listen: " + refusal);
-  ListenSettings settings;
-  try {
-    settings.tuning = ChosenTuning(options);
-  } catch (const SettingError& error) {
-    return UsageFailure(error.what());
-  }
-  settings.pitchTable = ChosenPitchTable(options, /*defaultEqual=*/true);
-  settings.chromatic = chromatic_;
+  std::optional<SettingsWriter> writer;
+  if (const auto path = SettingsWritePath(options)) writer.emplace(*path, !options.settingsFile);
+  ListenSettings settings = BuildListenSettings(options.chosen, writer ? &*writer : nullptr);
   settings.print = print_;
   return Launch(options, ListenApplication(std::move(settings)), SoundInputChoice{true, inputDevice_, inputWav_});
 }

@@ -3,10 +3,10 @@
 // The subcommands on the program's command line:
 //   harmonimeter draw [--png FILE] [--window] STATEMENT...
 //   harmonimeter play [--wav FILE] [--rate HZ] [--volume 0-100] [--entries] MACRO...
-//   harmonimeter tones
-//   harmonimeter listen [--chromatic] [--print] [--input NAME | --list-inputs | --input-wav FILE]
-// The program's own options (--pitch, --a4, --tuning, the settings file) may
-// follow the subcommand's name.
+//   harmonimeter tones [--pitch P] [--a4 HZ] [--tuning T]
+//   harmonimeter listen [--chromatic] [--print] [--input NAME | --list-inputs | --input-wav FILE] [choices]
+// Each subcommand takes the choices it uses (cli/ChoiceOptions.hpp); the
+// program's own options (--headless, the settings file) may follow its name.
 
 #include <CLI/CLI.hpp>
 
@@ -21,7 +21,8 @@ namespace hm {
 class CommandLineTools {
  public:
   // Adds the subcommands to the program's parser.
-  explicit CommandLineTools(CLI::App& app);
+  // options: where the options read to (CommandLine::RunOptions).
+  CommandLineTools(CLI::App& app, Options& options);
 
   // True when the command line chose one of them.
   bool Chosen() const;
@@ -45,9 +46,7 @@ class CommandLineTools {
   std::vector<std::string> macros_;
   std::optional<std::string> wav_;
   std::optional<std::uint32_t> rate_;
-  std::optional<int> volume_;
   bool entries_ = false;
-  bool chromatic_ = false;
   bool print_ = false;
   bool listInputs_ = false;
   std::optional<std::string> inputDevice_;

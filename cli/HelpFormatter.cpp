@@ -51,6 +51,17 @@ std::string HelpFormatter::make_option(const CLI::Option* option, bool isPositio
   return HelpEntry(make_option_name(option, isPositional) + make_option_opts(option), make_option_desc(option));
 }
 
+std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
+  if (!option->get_option_text().empty()) return " " + option->get_option_text();
+  std::string opts;
+  if (option->get_type_size() == 0) return opts;
+  if (!option->get_type_name().empty()) opts += " " + get_label(option->get_type_name());
+  if (!option->get_default_str().empty()) opts += "=" + option->get_default_str();
+  if (option->get_expected_max() == CLI::detail::expected_max_vector_size) opts += " ...";
+  if (option->get_required()) opts += " " + get_label("REQUIRED");
+  return opts;
+}
+
 std::string HelpFormatter::make_subcommand(const CLI::App* subcommand) const {
   return HelpEntry(subcommand->get_display_name(), subcommand->get_description());
 }

@@ -18,6 +18,9 @@ class HelpFormatter : public CLI::Formatter {
   HelpFormatter() { column_width(kDescriptionColumn); }
 
   std::string make_option(const CLI::Option* option, bool isPositional) const override;
+  // The argument, without CLI11's "Needs:" and "Excludes:" notes: the
+  // descriptions say it in words where it matters ("headless only").
+  std::string make_option_opts(const CLI::Option* option) const override;
   std::string make_subcommand(const CLI::App* subcommand) const override;
 };
 

@@ -11,6 +11,8 @@
 #include "app/TunerApplication.hpp"
 #include "cli/FileClashes.hpp"
 #include "cli/Settings.hpp"
+#include "choices/Applications.hpp"
+#include "common/ShownText.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "hosts/headless/OutputFile.hpp"
 #include "cli/SdlHostLoader.hpp"
@@ -47,7 +49,7 @@ int Launch(const Options& options, const Application& application, const SoundIn
   try {
     settings.script = ParseKeyScript(options.keys);
   } catch (const KeyScriptError& error) {
-    return Fail(error.what());
+    return Fail(OutsideError("--keys", std::nullopt, error.Fault()).what());
   }
   std::error_code error;
   std::filesystem::create_directories(options.snapDir, error);
@@ -78,18 +80,15 @@ int Launch(const Options& options, const Application& application, const SoundIn
 }
 
 int RunTuner(const Options& options) {
-  ContactLines contactLines;
-  TunerSettings settings;
+  std::string notice;
+  std::optional<Application> tuner;
   try {
-    contactLines = LoadContactLines(options.contactFile);
-    settings.tuning = ChosenTuning(options);
+    tuner = BuildTuner(options.chosen, LoadContactLines(options.contactFile), options.given.tuning.has_value(), notice);
   } catch (const OutsideFileError& error) {
     return Fail(error.what());
-  } catch (const SettingError& error) {
-    return Fail(error.what());
   }
-  settings.hold = options.hold;
-  return Launch(options, TunerApplication(std::move(contactLines), std::move(settings), ChosenPitchTable(options)));
+  if (!notice.empty()) std::cerr << ProgramMessage(ShownName(options.settingsRead.value_or("saved settings")) + ": " + notice) << "\n";
+  return Launch(options, *tuner);
 }
 
 }  // namespace hm

@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The window's options as the command line and the settings file write them:
-// --scaling sharp|integer|fit and --window-size WxH.
+// The window's choices (choices/Choices.hpp) as the SDL host takes them.
 
-#include <optional>
-#include <string>
-
+#include "choices/Choices.hpp"
 #include "hosts/sdl/SdlHostSettings.hpp"
 
 namespace hm {
 
-inline constexpr const char* kScalingNames = "sharp, integer or fit";
+static_assert(kWindowSmallest.width == kMinimumWindowSize.width && kWindowSmallest.height == kMinimumWindowSize.height &&
+                  kWindowLargestSide == kLargestWindowSide && kWindowDefault.width == WindowSize{}.width &&
+                  kWindowDefault.height == WindowSize{}.height,
+              "the choices' window limits are the window's");
 
-// "sharp", "integer" or "fit"; nothing for any other text.
-std::optional<Scaling> ReadScaling(const std::string& name);
-
-// "WxH" in pixels, from the smallest window (640x480) to the largest
-// (16384x16384). Nothing, with fault saying why, for anything else.
-std::optional<WindowSize> ReadWindowSize(const std::string& text, std::string& fault);
+Scaling HostScaling(WindowScaling scaling);
+WindowSize HostWindowSize(WindowSizeChoice size);
 
 }  // namespace hm

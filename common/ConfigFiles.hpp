@@ -15,8 +15,17 @@ namespace hm {
 // The places for fileName, in the order they are tried.
 std::vector<std::string> ConfigFileCandidates(std::string_view fileName);
 
+// The user's own place for fileName ($XDG_CONFIG_HOME or ~/.config), where
+// the program may write; none when neither is set to an absolute path.
+std::optional<std::string> UserConfigFile(std::string_view fileName);
+
 // The first candidate that exists (as any kind of file, so that a folder or a
 // FIFO there is refused by name when it is read); none when no candidate does.
+// A symbolic link to nothing is passed over with a one-line warning on
+// standard error.
 std::optional<std::string> FindConfigFile(std::string_view fileName);
+
+// A symbolic link whose target is not there.
+bool IsDanglingLink(const std::string& path);
 
 }  // namespace hm

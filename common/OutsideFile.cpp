@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "common/OutsideFile.hpp"
 
+#include "common/ShownText.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Describe(const std::string& path, std::optional<std::size_t> line, const std::string& fault) {
-  std::string text = path;
+  std::string text = ShownName(path);  // a name from outside, shown safely
   if (line) text.append(":").append(std::to_string(*line));
   return text.append(": ").append(fault);
 }
@@ -37,8 +39,10 @@ std::string TooLarge(std::optional<std::uint64_t> size, std::size_t limit) {
 
 }  // namespace
 
-OutsideFileError::OutsideFileError(std::string path, std::optional<std::size_t> line, std::string fault)
-    : std::runtime_error(Describe(path, line, fault)), path_(std::move(path)), line_(line), fault_(std::move(fault)) {}
+OutsideError::OutsideError(std::string source, std::optional<std::size_t> line, std::string fault)
+    : std::runtime_error(Describe(source, line, fault)), path_(std::move(source)), line_(line), fault_(std::move(fault)) {}
+
+OutsideError::OutsideError(std::string fault) : std::runtime_error(fault), fault_(std::move(fault)) {}
 
 OutsideFile::OutsideFile(std::string path) : OutsideFile(std::move(*Open(std::move(path), true))) {}
 

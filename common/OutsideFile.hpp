@@ -6,10 +6,12 @@
 // a socket is refused by what it is, and a text file is refused when it is
 // larger than a small limit, before anything is read. POSIX only.
 //
-// Every fault with such a file is an OutsideFileError, which names the file and,
-// for a fault in its content, the line: "PATH:LINE: what is wrong" or
-// "PATH: what is wrong". The command line prints it after "harmonimeter: " and
-// exits with status 2.
+// Every fault with such a file, and with any text from outside (a setting, a
+// tuning, a key script, a statement on the command line), is an OutsideError,
+// the one error of the program's edges: it names where the text came from
+// (the file, the option) and, for a fault in a file's content, the line:
+// "SOURCE:LINE: what is wrong" or "SOURCE: what is wrong". The command line
+// prints it after "harmonimeter: " and exits with status 2.
 
 #include <cstdint>
 #include <optional>
@@ -24,12 +26,16 @@ namespace hm {
 // of settings, small enough that a wrong file costs nothing.
 inline constexpr std::size_t kOutsideTextLimit = 64 * 1024;
 
-class OutsideFileError : public std::runtime_error {
+class OutsideError : public std::runtime_error {
  public:
-  // line is 1-based; none for a fault of the file as a whole.
-  OutsideFileError(std::string path, std::optional<std::size_t> line, std::string fault);
+  // line is 1-based; none for a fault of the source as a whole.
+  OutsideError(std::string source, std::optional<std::size_t> line, std::string fault);
+  // A fault found where the source is not known (a tuning's parser): what()
+  // is the fault alone, and the caller that knows the source names it.
+  explicit OutsideError(std::string fault);
 
-  const std::string& Path() const { return path_; }
+  const std::string& Source() const { return path_; }
+  const std::string& Path() const { return path_; }  // a file's: its name
   std::optional<std::size_t> Line() const { return line_; }
   const std::string& Fault() const { return fault_; }
 
@@ -38,6 +44,9 @@ class OutsideFileError : public std::runtime_error {
   std::optional<std::size_t> line_;
   std::string fault_;
 };
+
+// The names the edges have used for it.
+using OutsideFileError = OutsideError;
 
 // An open regular file from outside; the descriptor is closed with the object.
 class OutsideFile {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/KeyScript.hpp"
 
+#include "common/ShownText.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -42,7 +44,7 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-std::string Quoted(std::string_view token) { return "\"" + std::string(token) + "\""; }
+std::string Quoted(std::string_view token) { return QuotedText(token); }  // escape bytes shown safely
 
 [[noreturn]] void Fail(std::string_view token, std::string_view why) {
   throw KeyScriptError("bad key script token " + Quoted(token) + ": " + std::string(why));

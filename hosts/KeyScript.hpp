@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/OutsideFile.hpp"
 #include "platform/Keyboard.hpp"
 
 namespace hm {
@@ -37,11 +38,9 @@ struct ScriptToken {
   friend bool operator==(const ScriptToken&, const ScriptToken&) = default;
 };
 
-// A script that cannot be run; what() names the token and what is wrong with it.
-class KeyScriptError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A script that cannot be run (the edges' one error); what() names the token
+// and what is wrong with it.
+using KeyScriptError = OutsideError;
 
 // The tokens of script, text= expanded into one key token per character.
 // Throws KeyScriptError for the first bad token.

@@ -41,6 +41,7 @@ class Waiter final : public TickClock, public Keyboard, public SoundInput {
   // The two members below need the host's sound input (std::logic_error
   // when it gives none).
   std::uint32_t SampleRate() const override { return Input().SampleRate(); }
+  std::string FaultToShow() const override { return Input().FaultToShow(); }
   std::size_t ReadBlock(std::span<float> samples) override {
     SoundInput& input = Input();
     Show();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace hm {
 
@@ -24,6 +25,12 @@ class SoundInput {
   // the input has ended (a live capture device never ends). Throws
   // ProgramClosed when the host is going away.
   virtual std::size_t ReadBlock(std::span<float> samples) = 0;
+
+  // Once ReadBlock gave 0: why the input ended, for the program to show on
+  // its own screen before it ends (a capture device that cannot be opened,
+  // or went away); empty when it simply ended, or when the host reports the
+  // fault itself. The host still gives the exit status.
+  virtual std::string FaultToShow() const { return {}; }
 };
 
 }  // namespace hm

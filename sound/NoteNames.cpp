@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "sound/NoteNames.hpp"
 
+#include "sound/PitchTable.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -8,7 +10,6 @@
 namespace hm {
 namespace {
 
-constexpr int kA4Midi = 69;
 constexpr const char* kPitchClasses[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 void RequirePositiveHz(double hz, const char* what) {

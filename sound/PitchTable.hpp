@@ -25,6 +25,7 @@ inline constexpr int kPitchOctaves = 7;    // the language's octaves 0-6
 inline constexpr double kLowestA4 = 390;   // Hz, the concert pitches an equal table takes
 inline constexpr double kHighestA4 = 500;
 inline constexpr double kStandardA4 = 440;
+inline constexpr int kA4Midi = 69;        // A4's MIDI note number
 
 class PitchTable {
  public:

@@ -74,8 +74,9 @@ TEST(KeyScript, BadTokensAreRejectedWithTheirName) {
       {"snap=.hidden", "\"snap=.hidden\""},
       {"text=", "\"text=\""},
       {"jump=3", "\"jump=3\""},
-      {"\x01", "\"\x01\""},
-      {"\xFF", "\"\xFF\""},
+      {"\x01", "\"\\x01\""},  // shown escaped
+      {"\xFF", "\"\\xff\""},
+      {"\x1b[2J", "\"\\x1b[2J\""},
       {"\xE2\x82\xAC", "\"\xE2\x82\xAC\""},  // the euro sign is not in the character set
   };
   for (const Case& c : cases) {

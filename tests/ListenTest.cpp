@@ -13,7 +13,7 @@
 
 #include "listen/ListenApplication.hpp"
 #include "listen/ListenScreen.hpp"
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/FileSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"
@@ -225,16 +225,16 @@ TEST_F(ListenRun, AWaitLetsThatMuchInputPassAndQEnds) {
   }
 }
 
-TEST_F(ListenRun, StringKeysSoundTheTargetOneOctaveUpWhileListening) {
+TEST_F(ListenRun, StringKeysSoundTheTargetAtTheStringsOwnPitchWhileListening) {
   MakeTone("tone.wav", 110.25, 1.0);
   struct Case {
     const char* options;
-    double hz;  // the A string's tone, one octave above the open string
+    double hz;  // the A string's tone: its target
   };
   const Case cases[] = {
-      {"", 220.0},
-      {"--a4 432", 216.0},
-      {"--pitch original", 1193180.0 / (10847 >> 1)},  // "o1a", 220.022 Hz
+      {"", 110.0},
+      {"--a4 432", 108.0},
+      {"--pitch original", 1193180.0 / ((10847 >> 1) * 2)},  // "o1a"'s divisor doubled, 110.011 Hz
   };
   for (const Case& c : cases) {
     const auto result = Run(std::string("listen --headless --print --input-wav tone.wav --wav out.wav ") + c.options +
@@ -250,6 +250,77 @@ TEST_F(ListenRun, StringKeysSoundTheTargetOneOctaveUpWhileListening) {
     EXPECT_NEAR(soundings[0].first / double(rate), 0.2, 0.02) << c.options;
     EXPECT_NEAR(soundings[0].last / double(rate), 0.5, 0.03) << c.options;
     EXPECT_NEAR(test::MeasureHz(samples, soundings[0], rate), c.hz, 0.01) << c.options;
+  }
+}
+
+TEST_F(ListenRun, KeysChangeTheSettingsFileAndTheNextStartHasThem) {
+  MakeTone("tone.wav", 110.25, 0.5);
+  std::ofstream(folder_ / "my.conf") << "# mine\nvolume = 20\n";
+  const auto changed = Run("listen --headless --settings my.conf --input-wav tone.wav --keys 's,t,+,>,c'");
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const std::string file = binary_test::ReadFile(folder_ / "my.conf");
+  for (const char* line : {"# mine\n", "volume = 20\n", "display = strobe\n", "tuning = drop-d\n", "a4 = 441.1\n",
+                           "pitch = equal\n", "mode = chromatic\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line << " is not in:\n" << file;
+  // The next start: A2 at 441.1 Hz is 110.275 Hz, so 110.25 Hz reads -0.39 cents.
+  const auto next = Run("listen --headless --print --settings my.conf --input-wav tone.wav");
+  ASSERT_EQ(next.status, 0) << next.err;
+  const auto lines = Lines(next.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" A2 -0.39"), std::string::npos) << lines.back();
+}
+
+TEST_F(ListenRun, HoldKeepsAStringsToneUntilTheNextKey) {
+  MakeTone("silence.wav", 0, 6.0);
+  const std::pair<const char*, double> cases[] = {{"", 4.1}, {"--hold", 5.1}};  // the tone's end, s
+  for (const auto& [options, end] : cases) {
+    const auto result = Run(std::string("listen --headless --no-settings --input-wav silence.wav --wav out.wav ") + options +
+                            " --keys 'wait=100,5,wait=5000,q'");
+    ASSERT_EQ(result.status, 0) << options << ": " << result.err;
+    std::uint32_t rate = 0;
+    const auto samples = binary_test::ReadWav(folder_ / "out.wav", rate);
+    const auto soundings = test::Soundings(samples, 1000, 480);
+    ASSERT_EQ(soundings.size(), 1u) << options;
+    EXPECT_NEAR(soundings[0].first / double(rate), 0.1, 0.02) << options;
+    EXPECT_NEAR(soundings[0].last / double(rate), end, 0.03) << options;
+  }
+}
+
+TEST_F(ListenRun, TheListenerReadsItsOwnStringTonesAtTheirTargets) {
+  // Each string's key, 0.7 s apart, into a WAV file; that file heard again
+  // reads each string within 0.05 cent of its target from 0.25 s after its key.
+  constexpr double kApart = 0.7, kSettled = 0.25, kBeforeNext = 0.05;
+  MakeTone("silence.wav", 0, 6 * kApart + 0.3);
+  for (const char* tuning : {"standard", "bass-4"}) {
+    for (const char* pitch : {"equal", "original"}) {
+      const std::string options = std::string(" --no-settings --tuning ") + tuning + " --pitch " + pitch;
+      const std::string row = options;
+      const ListenTargets targets(ParseTuning(tuning), TableOf(pitch == std::string("equal") ? "440" : "original"));
+      const int strings = static_cast<int>(targets.Strings().size());
+      std::string keys;
+      for (int string = 1; string <= strings; ++string) keys += std::to_string(string) + ",wait=700,";
+      const auto sounded = Run("listen --headless --input-wav silence.wav --wav tones.wav" + options + " --keys '" + keys + "q'");
+      ASSERT_EQ(sounded.status, 0) << row << ": " << sounded.err;
+      const auto heard = Run("listen --headless --print --input-wav tones.wav" + options);
+      ASSERT_EQ(heard.status, 0) << row << ": " << heard.err;
+      int read = 0;
+      for (const std::string& line : Lines(heard.out)) {
+        std::istringstream fields(line);
+        double seconds = 0;
+        std::string hz, note, cents;
+        fields >> seconds >> hz >> note >> cents;
+        const int string = static_cast<int>(seconds / kApart);  // 0: string 1
+        const double since = seconds - string * kApart;
+        if (string >= strings || since < kSettled || since > kApart - kBeforeNext) continue;
+        const ListenTarget& target = targets.Strings()[static_cast<std::size_t>(string)];
+        EXPECT_EQ(note, target.name) << row << ": " << line;
+        if (note == target.name) {
+          EXPECT_LE(std::abs(std::stod(cents)), 0.05) << row << ": " << line;
+        }
+        ++read;
+      }
+      EXPECT_GT(read, strings * 30) << row;
+    }
   }
 }
 

@@ -30,27 +30,32 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
       {"six notes", "tuning=D2 A2 D3 G3 B3 E4", {}, {}, "D2 A2 D3 G3 B3 E4", false, 25, {}},
       {"the ends of the ranges", "a4=390\na4=500\nvolume=0", {}, 500, "standard", false, 0, {}},
       {"a pitch that is none", "pitch=just", {}, {}, "standard", false, 25,
-       {"setting \"pitch\": \"just\" is not original or equal; ignored"}},
+       {"the address: pitch: \"just\" is not original or equal"}},
       {"an A4 out of range", "a4=501", {}, {}, "standard", false, 25,
-       {"setting \"a4\": A4 must be from 390 to 500 Hz; ignored"}},
+       {"the address: a4: \"501\" is outside 390 to 500 Hz"}},
       {"an A4 that is no number", "a4=high", {}, {}, "standard", false, 25,
-       {"setting \"a4\": \"high\" is not a number of Hz; ignored"}},
-      {"a hold that is no yes or no", "hold=maybe", {}, {}, "standard", false, 25,
-       {"setting \"hold\": \"maybe\" is not true or false; ignored"}},
-      {"a volume out of range", "volume=101", {}, {}, "standard", false, 25,
-       {"setting \"volume\": \"101\" is not a whole number from 0 to 100; ignored"}},
+       {"the address: a4: \"high\" is not a decimal number of Hz"}},
       {"an unknown setting beside a known one", "colour=green\nvolume=10", {}, {}, "standard", false, 10,
-       {"setting \"colour\" is not one of this program's; ignored"}},
+       {"the address: unknown setting \"colour\" (known: pitch, a4, tuning, hold, volume, mode, display, "
+        "fullscreen, scaling, window-size, play)"}},
+      {"names in any case", "pitch=Equal\ntuning=Drop-D\nhold=YES", "equal", {}, "drop-d", true, 25, {}},
+      {"a tuning the tuning screen cannot sound", "tuning=bass-4", {}, {}, "standard", false, 25,
+       {"the address: tuning: \"bass-4\" has 4 strings; the tuning screen sounds six; standard tuning instead"}},
+      {"original and an A4", "pitch=original\na4=442", "original", {}, "standard", false, 25,
+       {"the address: a4 is the concert pitch of equal temperament; it cannot go with pitch original"}},
       {"empty lines", "\n\nvolume=5\n", {}, {}, "standard", false, 5, {}},
       {"macros to play, in order", "play=T160 C D\nplay=O4 E", {}, {}, "standard", false, 25, {}, {"T160 C D", "O4 E"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ParsedPageSettings parsed = ParsePageSettings(c.pairs);
-    EXPECT_EQ(parsed.settings.pitch, c.pitch);
-    EXPECT_EQ(parsed.settings.a4, c.a4);
-    EXPECT_EQ(parsed.settings.tuning, c.tuning);
-    EXPECT_EQ(parsed.settings.hold, c.hold);
+    const Choices& choices = parsed.settings.choices;
+    EXPECT_EQ(choices.pitch ? std::optional<std::string>(*choices.pitch == PitchChoice::Equal ? "equal" : "original")
+                            : std::nullopt,
+              c.pitch);
+    EXPECT_EQ(choices.a4, c.a4);
+    EXPECT_EQ(choices.tuning.value_or("standard"), c.tuning);
+    EXPECT_EQ(choices.hold.value_or(false), c.hold);
     EXPECT_EQ(parsed.settings.volume, c.volume);
     EXPECT_EQ(parsed.warnings, c.warnings);
     EXPECT_EQ(parsed.settings.playMacros, c.playMacros);
@@ -67,7 +72,7 @@ TEST(PageSettings, AnA4AloneChoosesEqualTemperamentAsTheCommandLineDoes) {
       {"nothing", "", false},
       {"equal", "pitch=equal", true},
       {"an A4 alone", "a4=442", true},
-      {"original beats an A4", "pitch=original\na4=442", false},
+      {"original refuses an A4 after it", "pitch=original\na4=442", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,11 +128,17 @@ TEST_F(PitchSettings, BadSettingsAreRefusedBeforeAnythingStarts) {
   const Case cases[] = {
       {"malformed note", nullptr, "--tuning 'D2 A2 D3 G3 B3 H4'", "the note \"H4\""},
       {"A4 out of range", nullptr, "--a4 600", "--a4"},
-      {"both pitch options", nullptr, "--pitch original --a4 442", "--pitch original"},
+      {"both pitch options", nullptr, "--pitch original --a4 442", "--a4 and --pitch: a4 is the concert pitch of equal temperament; it cannot go with pitch original"},
       {"unknown key", "pitch = equal\ncolour = blue\n", "", "settings.conf:2: unknown setting \"colour\""},
-      {"bad value", "hold = yes\n", "", "settings.conf:1: hold: \"yes\" is not true or false"},
-      {"A4 in the file", "a4 = 389.9\n", "", "settings.conf:1: a4: A4 must be from 390 to 500 Hz"},
-      {"note in the file", "\n\ntuning = E2 A2 D3 G3 B3\n", "", "settings.conf:3: tuning:"},
+      {"a key's escape bytes", "\x1b[31m = 1\n", "", "settings.conf:1: unknown setting \"\\x1b[31m\""},
+      {"bad value", "hold = maybe\n", "", "settings.conf:1: hold: \"maybe\" is not true or false"},
+      {"A4 in the file", "a4 = 389.9\n", "", "settings.conf:1: a4: \"389.9\" is outside 390 to 500 Hz"},
+      {"a bad value the command line gives too", "a4 = 0x1b8\n", "--a4 442", "settings.conf:1: a4: \"0x1b8\" is not a decimal number of Hz"},
+      {"the pair in the file", "pitch = original\na4 = 442\n", "", "settings.conf:2: a4 is the concert pitch of equal temperament"},
+      {"an unclosed quote", "tuning = \"drop-d\n", "", "settings.conf:1: the quoted value has no closing quote"},
+      {"a tuning the screen cannot sound, given", nullptr, "--tuning bass-4", "--tuning: \"bass-4\" has 4 strings; the tuning screen sounds six"},
+      {"a string the screen cannot sound, given", nullptr, "--tuning 'B0 E1 A1 D2 G2 C3'", "--tuning: \"B0 E1 A1 D2 G2 C3\" has B0; the tuning screen sounds strings from C1 to B7"},
+      {"note in the file", "\n\ntuning = E2 A2 D3 G3 B3 H3\n", "", "settings.conf:3: tuning: \"E2 A2 D3 G3 B3 H3\" is not a tuning: the note \"H3\""},
       {"no key", "equal\n", "", "settings.conf:1:"},
       {"scaling in the file", "scaling = blurry\n", "", "settings.conf:1: scaling: \"blurry\" is not sharp, integer or fit"},
       {"window size in the file", "window-size = 800x16385\n", "", "settings.conf:1: window-size: \"800x16385\" is outside"},
@@ -149,6 +155,23 @@ TEST_F(PitchSettings, BadSettingsAreRefusedBeforeAnythingStarts) {
     EXPECT_EQ(result.err.rfind("harmonimeter: ", 0), 0u) << result.err;
     EXPECT_FALSE(std::filesystem::exists(folder_ / "end.png")) << "nothing started";
   }
+}
+
+TEST_F(PitchSettings, ASavedTuningTheTuningScreenCannotSoundGivesStandardTuning) {
+  std::ofstream(folder_ / "bass.conf") << "tuning = Bass-4  # for the listener\n";
+  const auto tuner = Run("--headless --keys 2,snap=tuning,7,3 --settings bass.conf");
+  ASSERT_EQ(tuner.status, 0) << tuner.err;
+  EXPECT_EQ(tuner.err, "harmonimeter: bass.conf: tuning: \"bass-4\" has 4 strings; the tuning screen sounds six; "
+                       "standard tuning instead\n");
+  const auto standard = Run("--headless --keys 2,snap=standard,7,3 --no-settings");
+  ASSERT_EQ(standard.status, 0) << standard.err;
+  EXPECT_EQ(binary_test::ReadFile(folder_ / "tuning.png"), binary_test::ReadFile(folder_ / "standard.png"));
+  const auto tones = Run("tones --settings bass.conf");
+  ASSERT_EQ(tones.status, 0) << tones.err;
+  EXPECT_NE(tones.out.find("# bass-4 has 4 strings; the tuning screen sounds six, so the rows are the listener's"),
+            std::string::npos)
+      << tones.out;
+  EXPECT_NE(tones.out.find("\n4 E1 41.203 41.249 +1.93\n"), std::string::npos) << tones.out;
 }
 
 TEST_F(PitchSettings, TheUsersSettingsFileIsFoundAndAnUnreadableOneRefused) {

@@ -25,6 +25,7 @@ TEST(Tuning, PresetsAndNotes) {
       {"open-c", "C2", "E4", "o3l1e....", "1. 1st String (high E)"},
       {"dadgad", "D2", "D4", "o3l1d....", "1. 1st String (high D)"},
       {"C1 G2 C3 G3 C4 B7", "C1", "B7", "o6l1b....", "1. 1st String (high B)"},
+      {"Open-G", "D2", "D4", "o3l1d....", "1. 1st String (high D)"},
       // Written as the tuning writes them, played as their enharmonic notes.
       {"E#2 A2 D3 G3 B3 B#3", "E#2", "B#3", "o3l1c....", "1. 1st String (high B#)"},
       {"Fb2 A2 D3 G3 B3 Cb5", "Fb2", "Cb5", "o3l1b....", "1. 1st String (high Cb)"},
@@ -33,10 +34,11 @@ TEST(Tuning, PresetsAndNotes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const Tuning tuning = ParseTuning(c.text);
-    EXPECT_EQ(tuning.strings[0].Name(), c.lowest);
-    EXPECT_EQ(tuning.strings[5].Name(), c.highest);
-    EXPECT_EQ(StringNoteMacro(tuning.strings[5]), c.highestMacro);
-    EXPECT_EQ(StringMenuLabel(1, tuning.strings[5]), c.highestLabel);
+    EXPECT_EQ(tuning.String(6).Name(), c.lowest);
+    EXPECT_EQ(tuning.String(1).Name(), c.highest);
+    EXPECT_EQ(StringNoteMacro(tuning.String(1)), c.highestMacro);
+    EXPECT_EQ(StringMenuLabel(1, tuning.String(1)), c.highestLabel);
+    EXPECT_EQ(ReferenceToneFault(tuning), "");
   }
 }
 
@@ -52,17 +54,45 @@ TEST(Tuning, StandardTuningSoundsTheOriginalStrings) {
   EXPECT_EQ(StringMenuLabel(3, ParseTuning("open-d").strings[3]), "3. 3rd String (F#)");
 }
 
+TEST(Tuning, OtherInstrumentsAreTheListenersOnly) {
+  struct Case {
+    const char* text;
+    int count;
+    const char* string1;  // the last note written
+    const char* highestNumbered;
+    const char* referenceFault;  // empty: the tuning screen sounds it
+  };
+  const Case cases[] = {
+      {"bass-4", 4, "G2", "E1", "has 4 strings; the tuning screen sounds six"},
+      {"bass-6", 6, "C3", "B0", "has B0; the tuning screen sounds strings from C1 to B7"},
+      {"eight-string", 8, "E4", "F#1", "has 8 strings; the tuning screen sounds six"},
+      {"banjo-open-g", 5, "D4", "G4", "has 5 strings; the tuning screen sounds six"},
+      {"twelve-string", 6, "E4", "E2", ""},
+      {"Ukulele-Low-G", 4, "A4", "G3", "has 4 strings; the tuning screen sounds six"},
+      {"B0 E1 A1 D2 G2 C8", 6, "C8", "B0", "has B0; the tuning screen sounds strings from C1 to B7"},
+      {"Cb1 E2 A2 D3 G3 B#7", 6, "B#7", "Cb1", "has Cb1; the tuning screen sounds strings from C1 to B7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Tuning tuning = ParseTuning(c.text);
+    ASSERT_EQ(tuning.Count(), c.count);
+    EXPECT_EQ(tuning.String(1).Name(), c.string1);
+    EXPECT_EQ(tuning.String(c.count).Name(), c.highestNumbered);
+    EXPECT_EQ(ReferenceToneFault(tuning), c.referenceFault);
+  }
+}
+
 TEST(Tuning, FaultsNameTheNote) {
   struct Case {
     const char* text;
     const char* named;
   };
   const Case cases[] = {
-      {"D2 A2 D3 G3 B3 H4", "\"H4\""},         {"D2 A2 D3 G3 B3", "has 5"},
-      {"D2 A2 D3 G3 B3 E4 A4", "has 7"},       {"B0 A2 D3 G3 B3 E4", "\"B0\""},
-      {"C8 A2 D3 G3 B3 E4", "\"C8\""},         {"Cb1 A2 D3 G3 B3 E4", "\"Cb1\""},
+      {"D2 A2 D3 G3 B3 H4", "\"H4\""},         {"D2 A2 D3", "it has 3 notes"},
+      {"B0 E1 A1 D2 G2 B2 E3 A3 D4", "it has 9 notes"}, {"A#0 A2 D3 G3 B3 E4", "\"A#0\""},
+      {"C#8 A2 D3 G3 B3 E4", "\"C#8\""},       {"Cb0 A2 D3 G3 B3 E4", "\"Cb0\""},
       {"D A2 D3 G3 B3 E4", "\"D\""},           {"D2 A2 D3 G3 B3 E44", "\"E44\""},
-      {"Dx2 A2 D3 G3 B3 E4", "\"Dx2\""},       {"drop-e", "drop-e"},
+      {"Dx2 A2 D3 G3 B3 E4", "\"Dx2\""},       {"drop-e", "it has 1 note; a tuning is one of standard"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

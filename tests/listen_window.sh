@@ -7,8 +7,9 @@
 # 110.25 Hz tone, 3.9 cents above A2. The window must come to show the
 # picture the headless host shows for the same tone read from a WAV file (the
 # A string lit, "+3.9 cents", the yellow needle), and Q must end the program
-# with status 0. Then, with no capture device at all, listen must say so,
-# naming --list-inputs and --input-wav, with status 1, and --list-inputs must
+# with status 0. Then, with no capture device at all, listen must say so in
+# its window and wait for a key (without a display: on standard error at
+# once), naming --list-inputs and --input-wav, with status 1, and --list-inputs must
 # list the driver's one device. Skipped (77) only where Xvfb is missing.
 set -uo pipefail
 binary="$1"
@@ -29,6 +30,10 @@ sox -n -r 48000 -c 1 -b 16 "$work/tone.wav" synth 2 sawtooth 110.25 vol 0.5 || f
 "$binary" listen --headless --no-settings --input-wav "$work/tone.wav" --keys 'wait=1500,snap=listen' --snap-dir "$work" ||
   fail "the headless run failed"
 
+# The strobe band and the history move with time: they are left out of the comparison.
+moving="-fill black -draw 'rectangle 120,172 527,203' -draw 'rectangle 120,262 527,338'"
+eval convert "$work/listen.png" $moving "$work/listen-still.png"
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -46,28 +51,48 @@ for _ in $(seq 50); do
   sleep 0.2
   import -window "$window" "$work/shot.png" 2>/dev/null || continue
   convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
-  differing="$(compare -metric AE "$work/listen.png" "$work/scaled.png" null: 2>&1)"
+  eval convert "$work/scaled.png" $moving "$work/scaled-still.png"
+  differing="$(compare -metric AE "$work/listen-still.png" "$work/scaled-still.png" null: 2>&1)"
   if [ "${differing%%.*}" -le 200 ] 2>/dev/null; then matched=1; break; fi
 done
 [ -n "$matched" ] || fail "the window does not show the headless picture of the tone ($differing pixels differ)"
 # The needle at x = 324 + RoundHalfEven(4 x 3.93) = 340, yellow; the A string's label light magenta.
 pixel() { convert "$work/scaled.png" -format "%[hex:p{$1}]" info:-; }
-[ "$(pixel 340,240)" = "FFFF55" ] || fail "no yellow needle at x 340 (found $(pixel 340,240))"
-[ "$(pixel 336,240)" = "000000" ] || fail "the needle is wider than it should be"
-convert "$work/scaled.png" -crop 144x14+40+154 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
-  fail "the A string (row 12) is not lit in light magenta"
+[ "$(pixel 340,215)" = "FFFF55" ] || fail "no yellow needle at x 340 (found $(pixel 340,215))"
+[ "$(pixel 336,215)" = "000000" ] || fail "the needle is wider than it should be"
+convert "$work/scaled.png" -crop 144x14+24+112 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
+  fail "the A string (row 9) is not lit in light magenta"
 
 xdotool key --window "$window" q
 wait_for_end || fail "the program did not end on Q"
 [ "$status" -eq 0 ] || fail "exit status $status after Q"
 
-# No capture device: a clear message, status 1, no window.
+# No capture device, in the window: the window says so in light red and waits
+# for a key; then status 1, the same message on standard error.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
-  "$binary" listen --no-settings >"$work/program.out" 2>"$work/program.err"
-status=$?
+  "$binary" listen --no-settings --scaling fit >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window="$(find_window)" || fail "no window appeared without a capture device"
+said=""
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
+  convert "$work/scaled.png" -crop 640x150+0+190 +repage -format '%c' histogram:info:- | grep -q FF5555 && { said=1; break; }
+done
+[ -n "$said" ] || fail "the window does not say that there is no capture device"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended before a key was pressed"
+xdotool key --window "$window" space
+wait_for_end || fail "the program did not end on a key"
 [ "$status" -eq 1 ] || fail "status $status without a capture device"
 grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||
   fail "the message does not name --list-inputs and --input-wav"
+# No capture device and no display: the message on standard error at once, status 1.
+env -u DISPLAY SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
+  timeout 20 "$binary" listen --no-settings >"$work/program.out" 2>"$work/program.err"
+status=$?
+[ "$status" -eq 1 ] || fail "status $status without a capture device or a display"
+grep -q -- "--list-inputs" "$work/program.err" || fail "without a display the message is not on standard error"
 # --list-inputs: the disk driver's one capture device, then the end, no window.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$binary" listen --no-settings --list-inputs >"$work/program.out" 2>"$work/program.err"
 status=$?

@@ -22,9 +22,10 @@ set(HM_LAYER_RANKS
   lifecycle 4
   app 5
   listen 6
-  hosts 7
-  hosts/headless 8  hosts/sdl 8  hosts/browser 8
-  cli 9)
+  choices 7
+  hosts 8
+  hosts/headless 9  hosts/sdl 9  hosts/browser 9
+  cli 10)
 # Third-party headers and the only folder that may include each.
 set(HM_THIRD_PARTY
   "SDL" hosts/sdl

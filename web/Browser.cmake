@@ -6,7 +6,7 @@
 
 # The page does not link the listening tuner (hm_listen) yet: it has no
 # capture device.
-hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app)
+hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app hm_choices)
 
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)

@@ -1,35 +1,32 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page's settings, from its query string (?pitch=equal&a4=442&tuning=drop-d
-// &hold=1&volume=40): the settings file's keys that make sense in a page, with
-// the values the command line takes for them. A name the program does not know,
-// or a value it cannot take, is left out with a warning (the page writes it to
-// the browser's console); the rest still apply.
-//   pitch    original | equal (an a4 alone chooses equal, as on the command line)
-//   a4       the concert pitch of equal temperament, 390-500 Hz
-//   tuning   a preset (standard, drop-d, ...) or six notes low to high
-//   hold     a string's note sounds until the next key: true | false | 1 | 0
-//            (a bare "hold" is true)
-//   volume   0-100
+// &hold=1&volume=40): the choices the page's tuner takes, read through the
+// choices' table (choices/Choices.hpp) with its words, and play=MACRO, the
+// page's own. A name the program does not know, or a value the table
+// refuses, is left out with a warning in the program's one shape
+// ("the address: a4: \"501\" is outside 390 to 500 Hz"; the page writes it to
+// the browser's console and on the page); the rest still apply. A bare name
+// of a yes-or-no choice ("hold") is yes. A tuning the tuning screen cannot
+// sound gives standard tuning, with a warning.
 //   play     a music macro string: the page plays these (one PlayMacro call each,
 //            in order, as the play command does) instead of running the tuner
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Tuner.hpp"
+#include "choices/Choices.hpp"
 #include "sound/PitchTable.hpp"
 
 namespace hm {
 
+inline constexpr std::string_view kAddressSource = "the address";
+
 struct PageSettings {
-  std::optional<std::string> pitch;
-  std::optional<double> a4;
-  std::string tuning = "standard";
-  bool hold = false;
-  int volume = 25;
+  Choices choices;
+  int volume = 0;  // the chosen one (or the default)
   std::vector<std::string> playMacros;
 };
 

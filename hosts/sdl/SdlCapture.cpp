@@ -2,11 +2,13 @@
 #include "hosts/sdl/SdlCapture.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/ProgramMessage.hpp"
 #include "common/RunTimeError.hpp"
 #include "common/StandardOutput.hpp"
 #include "hosts/sdl/SdlAudioStart.hpp"
+#include "hosts/sdl/SdlWindow.hpp"
 
 namespace hm {
 namespace {
@@ -117,6 +119,11 @@ std::uint64_t SdlCapture::Dropped() {
   return dropped_;
 }
 
+std::string SdlCapture::FaultToShow() const {
+  std::lock_guard lock(mutex_);
+  return removed_ ? "The sound capture device went away while listening." : "";
+}
+
 std::vector<std::string> SdlCaptureDeviceNames() {
   if (!StartSdlAudio()) throw SdlCaptureError(SDL_GetError());
   std::vector<std::string> names;
@@ -151,8 +158,19 @@ bool SdlCaptureHook::LetsTheProgramRun() const {
   return false;
 }
 
-std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) const {
+SoundInput* SdlCaptureHook::Input() {
+  if (capture_) return capture_.get();
+  return missing_.get();
+}
+
+std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) {
   if (request_.kind == SdlCaptureRequest::Kind::Open && !capture_) {
+    if (SdlDisplayAvailable()) {
+      std::string shown = failure_;
+      shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+      missing_ = std::make_unique<MissingCapture>(shown + ".");
+      return std::nullopt;
+    }
     console.WriteErrorLine(ProgramMessage(failure_));
     return 1;
   }
@@ -182,6 +200,10 @@ void SdlCaptureHook::OnDeviceRemoved(SDL_AudioDeviceID which) {
 }
 
 std::optional<int> SdlCaptureHook::AfterProgram(Console& console) const {
+  if (missing_) {
+    console.WriteErrorLine(ProgramMessage(failure_));
+    return 1;
+  }
   if (!capture_ || !capture_->Removed()) return std::nullopt;
   std::string line = "the sound capture device";
   if (request_.device) line += " \"" + *request_.device + "\"";

@@ -49,6 +49,8 @@ class SdlCapture final : public SoundInput {
 
   std::uint32_t SampleRate() const override { return kRate; }
   std::size_t ReadBlock(std::span<float> samples) override;
+  // Once the device went away: that it did, for the listener's screen.
+  std::string FaultToShow() const override;
 
   // The window was closed: every current and later ReadBlock throws
   // ProgramClosed. Any thread.
@@ -69,7 +71,7 @@ class SdlCapture final : public SoundInput {
 
   SDL_AudioDeviceID device_ = 0;
   bool audioSubsystem_ = false;
-  std::mutex mutex_;  // guards everything below
+  mutable std::mutex mutex_;  // guards everything below
   std::condition_variable captured_;
   std::vector<float> ring_;  // one second, made once
   std::size_t head_ = 0;     // the oldest unread sample
@@ -77,6 +79,20 @@ class SdlCapture final : public SoundInput {
   std::uint64_t dropped_ = 0;
   bool closed_ = false;
   bool removed_ = false;
+};
+
+// The input of a window whose capture device could not be opened: it ends at
+// once, and the listener shows why on its own screen (from a menu entry
+// nobody sees standard error).
+class MissingCapture final : public SoundInput {
+ public:
+  explicit MissingCapture(std::string fault) : fault_(std::move(fault)) {}
+  std::uint32_t SampleRate() const override { return SdlCapture::kRate; }
+  std::size_t ReadBlock(std::span<float>) override { return 0; }
+  std::string FaultToShow() const override { return fault_; }
+
+ private:
+  std::string fault_;
 };
 
 // The names of SDL's capture devices, for --list-inputs (the current audio
@@ -93,27 +109,31 @@ class SdlCaptureHook {
  public:
   explicit SdlCaptureHook(const SdlCaptureRequest& request);
 
-  // The program's sound input; null when none was asked for or it failed.
-  SoundInput* Input() { return capture_.get(); }
+  // The program's sound input: the device, or when it could not be opened
+  // and a window can show why, a MissingCapture; null when none was asked for.
+  SoundInput* Input();
   // False when the devices are only to be listed, or the capture device
-  // asked for could not be opened.
+  // asked for could not be opened: the program then opens no sound device.
   bool LetsTheProgramRun() const;
   // Called by Execute before the program runs: the exit status to end with
-  // instead, after its message (no capture device: 1; the list: 0, or 1 when
-  // there are no devices), or none when the program is to run.
-  std::optional<int> BeforeProgram(Console& console) const;
+  // instead, after its message (no capture device and no display to say so
+  // on: 1; the list: 0, or 1 when there are no devices), or none when the
+  // program is to run.
+  std::optional<int> BeforeProgram(Console& console);
   // The window was closed (see SdlCapture::RequestClose).
   void RequestClose();
   // SDL says the capture device which went away: the program's input ends
   // if it is this one.
   void OnDeviceRemoved(SDL_AudioDeviceID which);
   // Called by Execute after a program that ended well: exit status 1, after
-  // its message, when the capture device went away while listening.
+  // its message, when the capture device went away while listening or was
+  // missing from the start.
   std::optional<int> AfterProgram(Console& console) const;
 
  private:
   SdlCaptureRequest request_;
   std::unique_ptr<SdlCapture> capture_;
+  std::unique_ptr<MissingCapture> missing_;
   std::string failure_;  // why the device could not be opened
 };
 

@@ -30,6 +30,13 @@ bool ShowsOnADisplay() {
 
 }  // namespace
 
+bool SdlDisplayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool shows = ShowsOnADisplay();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return shows;
+}
+
 bool SdlWindow::OpenPictureWindow() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

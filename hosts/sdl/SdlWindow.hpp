@@ -23,6 +23,10 @@ namespace hm {
 
 inline constexpr const char* kWindowTitle = "Harmonimeter 2.1";
 
+// Whether a window would show on a display now (SDL's video starts and
+// finds one); SDL's video is stopped again. On the main thread.
+bool SdlDisplayAvailable();
+
 class SdlWindow {
  public:
   SdlWindow() = default;

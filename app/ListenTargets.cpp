@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "listen/ListenTargets.hpp"
+#include "app/ListenTargets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,15 @@
 namespace hm {
 namespace {
 
-constexpr int kA4Midi = 69;
 // The macro language's octave 0 is scientific octave 2: its "o0a" is A2.
 constexpr int kMacroOctaveOffset = 2;
 
-int MidiOf(const OpenNote& note) { return (note.pitchOctave + 1) * 12 + note.semitone; }
+// A divisor x 65536 as the tone generator takes it, limited to its 16 bits
+// (18.2 Hz at the lowest).
+ToneDivisor FixedDivisor(double fixed) {
+  const auto clamped = static_cast<std::uint32_t>(std::clamp(fixed, 65536.0, 4294967295.0));
+  return ToneDivisor{static_cast<std::uint16_t>(clamped >> 16), static_cast<std::uint16_t>(clamped & 0xFFFF)};
+}
 
 // Floor division, so that notes below C-1 get the right octave.
 int OctaveOf(int midiNote) { return (midiNote >= 0 ? midiNote / 12 : -((-midiNote + 11) / 12)) - 1; }
@@ -23,12 +27,13 @@ int OctaveOf(int midiNote) { return (midiNote >= 0 ? midiNote / 12 : -((-midiNot
 ListenTargets::ListenTargets(const Tuning& tuning, const PitchTable& table)
     : table_(table),
       equal_(table.IsEqualTempered()), a4_(table.IsEqualTempered() ? table.A4() : kStandardA4) {
-  // The tuning lists string 6 first; the targets go string 1 first.
+  // The targets go string 1 first.
+  strings_.resize(tuning.strings.size());
   for (std::size_t i = 0; i < strings_.size(); ++i) {
-    const OpenNote& note = tuning.strings[strings_.size() - 1 - i];
+    const OpenNote& note = tuning.String(static_cast<int>(i) + 1);
     ListenTarget& target = strings_[i];
     target.name = note.Name();
-    target.midiNote = MidiOf(note);
+    target.midiNote = note.Midi();
     target.hz = NoteHz(target.midiNote);
     target.stringIndex = static_cast<int>(i);
   }
@@ -36,14 +41,23 @@ ListenTargets::ListenTargets(const Tuning& tuning, const PitchTable& table)
 
 double ListenTargets::NoteHz(int midiNote) const {
   if (equal_) return a4_ * std::exp2((midiNote - kA4Midi) / 12.0);
+  return kToneClockHz * 65536.0 / OriginalFixed(midiNote);
+}
+
+double ListenTargets::OriginalFixed(int midiNote) const {
   // The original table sounds a note one octave above the one it stands for
   // (the low E string, E2, sounds "o1e"): the target is that tone's divisor,
-  // halved. Beyond the table's seven octaves the scale goes on by octaves.
+  // doubled. Beyond the table's seven octaves the scale goes on by octaves.
   const int semitone = midiNote - (OctaveOf(midiNote) + 1) * 12;
   const int soundingOctave = OctaveOf(midiNote) + 1 - kMacroOctaveOffset;
   const int tableOctave = std::clamp(soundingOctave, 0, kPitchOctaves - 1);
-  const double sounded = DivisorHz(table_.Divisor(tableOctave, semitone));
-  return sounded * std::exp2(soundingOctave - tableOctave) / 2;
+  return std::ldexp(static_cast<double>(table_.Divisor(tableOctave, semitone).Fixed()), tableOctave - soundingOctave + 1);
+}
+
+ToneDivisor ListenTargets::StringDivisor(int index) const {
+  const ListenTarget& target = strings_.at(static_cast<std::size_t>(index));
+  if (!equal_) return FixedDivisor(OriginalFixed(target.midiNote));
+  return FixedDivisor(std::round(kToneClockHz * 65536.0 / target.hz));
 }
 
 int ListenTargets::StringOf(int midiNote) const {
