@@ -94,13 +94,13 @@ CommandLineTools::CommandLineTools(CLI::App& app, Options& options) {
                   "Print every queued note as: divisor sound_ticks silence_ticks (an equal-tempered "
                   "divisor with four decimals)");
   play_->add_option("macro", macros_, "One music macro string per argument")->required();
-  play_->fallthrough();
+
 
   tones_ = app.add_subcommand("tones", "Print the strings' reference tones for the current settings");
   tones_->footer(kTonesFooter);
   AddChoiceOptions(*tones_, kUseTones, given);
   AddRunOptions(*tones_, options, kSettingsOptions);
-  tones_->fallthrough();
+
 
   listen_ = app.add_subcommand("listen", "Listen to a string and show its pitch against the tuning");
   listen_->footer(std::string(kListenFooter) + ListenKeyTableText("  "));
@@ -116,7 +116,7 @@ CommandLineTools::CommandLineTools(CLI::App& app, Options& options) {
                           ->type_name("FILE");
   device->excludes(list)->excludes(wav);
   list->excludes(wav);
-  listen_->fallthrough();
+
 }
 
 bool CommandLineTools::Chosen() const {

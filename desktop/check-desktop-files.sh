@@ -95,12 +95,6 @@ accepts() {
               "$binary" $1 ${lead_in[${1:-tuner}]:-} "$2" --option-no-one-takes </dev/null 2>&1 >/dev/null)"
   ! grep -q 'not expected:' <<<"$errors" || ! names "$(sed -n 's/.*not expected://p' <<<"$errors")" "$2"
 }
-# Awaiting the shared-options change: play, tones and listen take the tuner's
-# options after them too, but their --help lists only their own (tones --help
-# lacks --pitch, --a4 and --tuning). Until their --help lists every option they
-# take, an option they take that their --help does not list is reported here,
-# not failed; every other check holds for them as for the rest.
-awaiting_help=(play tones listen)
 for sub in "${subcommands[@]}"; do
   name="$(name_of "$sub")"
   listed="$(help_lists $sub)"
@@ -108,7 +102,6 @@ for sub in "${subcommands[@]}"; do
   section="$(man_section "$sub")"
   synopsis="$(man_synopsis "$sub")"
   taken=""
-  unlisted=""
   for option in $candidates; do
     if accepts "$sub" "$option"; then
       taken+="$option"$'\n'
@@ -121,10 +114,6 @@ for sub in "${subcommands[@]}"; do
   done
   for option in $(sort -u <<<"$taken"); do
     if ! grep -qx -- "$option" <<<"$listed"; then
-      if [[ " ${awaiting_help[*]} " == *" ${sub:-none} "* ]]; then
-        unlisted+=" $option"
-        continue
-      fi
       fail "$name takes $option, but its --help does not list it"
     fi
     names "$section" "$option" || fail "the manual page's section of $name does not name $option"
@@ -132,7 +121,6 @@ for sub in "${subcommands[@]}"; do
       fail "the manual page's synopsis of $name does not name $option"
     grep -qx -- "$option" <<<"$offer" || fail "completion after '$name --' lacks $option"
   done
-  [ -z "$unlisted" ] || echo "awaiting the shared-options change: $name takes, unlisted by its --help:$unlisted"
 done
 for sub in "${subcommands[@]:1}"; do
   grep -q "^\.B $sub\$" <<<"$(awk '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/' <<<"$manual")" ||

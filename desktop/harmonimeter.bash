@@ -38,8 +38,7 @@ _harmonimeter() {
 
   local options
   case "$subcommand" in
-    # draw takes only its own options (the window options go before "draw").
-    draw) options="--png --window --help" ;;
+    draw) options="--png --window --fullscreen --scaling --window-size --help" ;;
     play) options="--wav --rate --volume --entries --pitch --a4 --settings --no-settings --help" ;;
     tones) options="--pitch --a4 --tuning --settings --no-settings --help" ;;
     listen) options="--chromatic --print --input --list-inputs --input-wav --headless --keys --snap-dir --snap-end --wav --rate --volume --fullscreen --scaling --window-size --pitch --a4 --tuning --hold --settings --no-settings --help" ;;

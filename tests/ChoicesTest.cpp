@@ -107,7 +107,9 @@ TEST_F(ChoicesEverywhere, EveryFrontEndTakesAndRefusesTheSameValuesInTheSameWord
     // The command line, for the choices it takes with a value.
     if (!entry->option.empty() && !entry->argument.empty()) {
       std::ofstream(folder_ / "value") << c.value;
-      const auto result = Run("tones --no-settings " + std::string(entry->option) + " \"$(cat value)\"");
+      // Before the subcommand: tones takes only the choices it uses, the
+      // program every one of them.
+      const auto result = Run("--no-settings " + std::string(entry->option) + " \"$(cat value)\" tones");
       EXPECT_EQ(result.status, good ? 0 : 2) << result.err;
       EXPECT_EQ(result.err, good ? "" : "harmonimeter: " + std::string(entry->option) + ": " + QuotedText(c.value) +
                                              " " + c.fault + "\nRun with --help for more information.\n");

@@ -31,6 +31,13 @@ bool ShowsOnADisplay() {
 }  // namespace
 
 bool SdlDisplayAvailable() {
+  // With no display named, SDL's video drivers are not even tried: probing
+  // them prints the display libraries' own complaints on standard error.
+  const auto named = [](const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool shows = ShowsOnADisplay();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
