@@ -75,19 +75,10 @@ std::string ReadTuning(std::string_view text, Choices& into) {
 std::string ReadHold(std::string_view text, Choices& into) { return Bool(text, into.hold); }
 std::string ReadFullscreen(std::string_view text, Choices& into) { return Bool(text, into.fullscreen); }
 
-// A whole number from 0 to 100, decimal digits only.
 std::string ReadVolume(std::string_view text, Choices& into) {
-  constexpr const char* kFault = "is not a whole number from 0 to 100";
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 3) return kFault;
-  int value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return kFault;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 100) return kFault;
-  into.volume = value;
+  const auto value = ReadWhole(text);
+  if (!value || *value > 100) return "is not a whole number from 0 to 100";
+  into.volume = static_cast<int>(*value);
   return {};
 }
 
@@ -240,6 +231,17 @@ Choices Overlay(const Choices& over, const Choices& under) {
   take(result.scaling, over.scaling);
   take(result.windowSize, over.windowSize);
   return result;
+}
+
+std::optional<std::uint32_t> ReadWhole(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return value;
 }
 
 std::optional<double> ReadDecimal(std::string_view text) {

@@ -13,6 +13,7 @@
 // states: with no pitch, the tuning screen sounds the program's own table and
 // the listener measures against equal temperament.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,6 +104,9 @@ Choices Overlay(const Choices& over, const Choices& under);
 // an optional fraction ("441.5", "-0.25"); no hexadecimal, exponent, NaN or
 // infinity. Nothing for anything else.
 std::optional<double> ReadDecimal(std::string_view text);
+// A whole number in decimal digits (an optional "+"), as every front end
+// reads one: nothing for "0x10", "1.5", "-1" or more than 9 digits.
+std::optional<std::uint32_t> ReadWhole(std::string_view text);
 // A number as the settings file writes it: the fewest decimals that read
 // back the same, never a negative zero ("441.5", "440").
 std::string WriteDecimal(double value);

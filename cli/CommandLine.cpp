@@ -10,6 +10,7 @@
 #include "cli/WindowOptions.hpp"
 #include "common/OutsideFile.hpp"
 #include "common/ProgramMessage.hpp"
+#include "common/ShownText.hpp"
 
 #include <sstream>
 #include <utility>
@@ -59,6 +60,20 @@ bool GivenRunOption(const CLI::App& app, const std::string& name) {
 
 }  // namespace
 
+CLI::Option* AddRateOption(CLI::App& app, std::uint32_t& into, const std::string& help) {
+  return app
+      .add_option_function<std::string>(
+          "--rate", [&into](const std::string& text) { into = *ReadWhole(text); }, help)
+      ->type_name("HZ")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            const auto rate = ReadWhole(text);
+            if (rate && *rate >= kLowestSampleRate && *rate <= kHighestSampleRate) return std::string();
+            return QuotedText(text) + " is not a whole number of samples a second from 8000 to 192000";
+          },
+          ""));
+}
+
 void AddRunOptions(CLI::App& app, Options& options, unsigned groups) {
   if (groups & kHeadlessOptions) {
     app.add_flag("--headless", options.headless,
@@ -74,10 +89,7 @@ void AddRunOptions(CLI::App& app, Options& options, unsigned groups) {
         ->type_name("FILE");
     app.add_option("--wav", options.wav, "Write the sound to this WAV file (16-bit mono); headless only")
         ->type_name("FILE");
-    app.add_option("--rate", options.sound.sampleRate,
-                   "Samples a second of the WAV file, 8000-192000 (default 48000); headless only")
-        ->type_name("HZ")
-        ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate).description(""));
+    AddRateOption(app, options.sound.sampleRate, "Samples a second of the WAV file, 8000-192000 (default 48000); headless only");
   }
   if (groups & kContactOption) {
     app.add_option("--contact-file", options.contactFile,

@@ -49,6 +49,8 @@ enum RunOptionGroup : unsigned {
   kSettingsOptions = 4,  // --settings, --no-settings
 };
 void AddRunOptions(CLI::App& app, Options& options, unsigned groups);
+// --rate HZ, a whole decimal number from 8000 to 192000, into into.
+CLI::Option* AddRateOption(CLI::App& app, std::uint32_t& into, const std::string& help);
 
 class CommandLine {
  public:

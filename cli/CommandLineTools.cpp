@@ -86,8 +86,7 @@ CommandLineTools::CommandLineTools(CLI::App& app, Options& options) {
   play_ = app.add_subcommand("play", "Play music macro strings, or render them to a WAV file");
   play_->footer(kPlayFooter);
   play_->add_option("--wav", wav_, "Render the sound in virtual time into this WAV file instead of playing it");
-  play_->add_option("--rate", rate_, "Samples a second of the WAV file (default 48000)")
-      ->check(CLI::Range(kLowestSampleRate, kHighestSampleRate));
+  AddRateOption(*play_, playRate_, "Samples a second of the WAV file, 8000-192000 (default 48000)");
   AddChoiceOptions(*play_, kUsePlay, given);
   AddRunOptions(*play_, options, kSettingsOptions);
   play_->add_flag("--entries", entries_,
@@ -161,7 +160,7 @@ int CommandLineTools::RunPlay(const Options& programOptions) const {
   options.headless = wav_.has_value();
   options.wav = wav_;
   options.sound = programOptions.sound;
-  if (rate_) options.sound.sampleRate = *rate_;
+  if (play_->get_option("--rate")->count() > 0) options.sound.sampleRate = playRate_;
   return Launch(options, PlayApplication(BuildPlayCommand(programOptions.chosen, macros_, entries_)));
 }
 

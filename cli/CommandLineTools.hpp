@@ -45,7 +45,7 @@ class CommandLineTools {
   bool window_ = false;
   std::vector<std::string> macros_;
   std::optional<std::string> wav_;
-  std::optional<std::uint32_t> rate_;
+  std::uint32_t playRate_ = 0;
   bool entries_ = false;
   bool print_ = false;
   bool listInputs_ = false;

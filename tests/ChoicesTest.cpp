@@ -145,6 +145,16 @@ TEST_F(ChoicesEverywhere, EachHelpListsTheChoicesItTakesWithoutCli11sNotes) {
     EXPECT_EQ(help.out.find("Needs:"), std::string::npos);
     EXPECT_EQ(help.out.find("Excludes:"), std::string::npos);
   }
+  // Whole numbers are decimal too.
+  for (const char* rate : {"0x2EE0", "8000.5", "-8000", "7999", "192001"}) {
+    SCOPED_TRACE(rate);
+    const auto result = Run(std::string("--headless --keys 3 --rate ") + rate);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "harmonimeter: --rate: \"" + std::string(rate) +
+                              "\" is not a whole number of samples a second from 8000 to 192000\n"
+                              "Run with --help for more information.\n");
+  }
+  EXPECT_EQ(Run("--headless --keys 3 --rate 010000 --wav r.wav").status, 0) << "010000 is ten thousand, not octal";
   // The run options in words where they matter.
   const auto keys = Run("--keys 2,3");
   EXPECT_EQ(keys.status, 2);
