@@ -22,7 +22,11 @@ void ListenStrobe::Advance(double seconds, std::optional<double> cents) {
 }
 
 int ListenStrobe::Offset() const {
-  const int whole = static_cast<int>(std::floor(position_));
+  // The sum of the steps falls a hair short of whole pixels it reaches
+  // exactly (a hundred steps of 0.1 pixel are 9.9999...): a millionth of a
+  // pixel takes it to the pixel it stands for.
+  constexpr double kRoundOff = 1e-6;
+  const int whole = static_cast<int>(std::floor(position_ + kRoundOff));
   return ((whole % kPeriodPixels) + kPeriodPixels) % kPeriodPixels;
 }
 

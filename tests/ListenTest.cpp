@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "listen/ListenApplication.hpp"
 #include "listen/ListenScreen.hpp"
+#include "listen/ListenStrobe.hpp"
 #include "app/ListenTargets.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/FileSoundInput.hpp"
@@ -106,6 +108,43 @@ TEST(ListenScreen, CentsToPixelsAndColours) {
   for (const Case& c : cases) {
     EXPECT_EQ(ListenScreen::NeedleX(c.cents), c.x) << c.cents << " cents";
     EXPECT_EQ(ListenScreen::NeedleColour(c.cents), c.colour) << c.cents << " cents";
+  }
+}
+
+TEST(ListenScreen, HistoryRowsOnePixelACentClippedBeyond) {
+  const std::pair<double, int> cases[] = {
+      {0, 300},  {30, 270},  {-30, 330}, {34, 266},   {34.6, 266}, {50, 266},
+      {-600, 334}, {0.5, 300}, {1.5, 298}, {-2.49, 302},  // halves to even
+  };
+  for (const auto& [cents, y] : cases) EXPECT_EQ(ListenScreen::HistoryY(cents), y) << cents << " cents";
+}
+
+TEST(ListenStrobe, ThePositionIsTheIntegralOfTheDeviation) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, std::optional<double>>> steps;  // seconds, cents
+    double position;
+    int offset;
+    ListenStrobe::Shows shows;
+  };
+  using Shows = ListenStrobe::Shows;
+  const Case cases[] = {
+      {"in tune", {{0.01, 0.0}, {0.01, 0.0}}, 0, 0, Shows::Bars},
+      {"+1 cent for 1 s", std::vector<std::pair<double, std::optional<double>>>(100, {0.01, 1.0}), 10, 10, Shows::Bars},
+      {"-0.5 cent for 1 s", std::vector<std::pair<double, std::optional<double>>>(100, {0.01, -0.5}), -5, 27, Shows::Bars},
+      {"nothing heard stands still", {{0.05, 2.0}, {0.05, std::nullopt}}, 1, 1, Shows::Nothing},
+      {"beyond the limit stands still", {{0.05, 2.0}, {0.05, 25.0}}, 1, 1, Shows::Sharp},
+      {"flat beyond the limit", {{0.5, -20.5}}, 0, 0, Shows::Flat},
+      {"at the limit still moves", {{0.01, 20.0}}, 2, 2, Shows::Bars},
+      {"a long gap counts as 50 ms", {{3.0, 10.0}}, 5, 5, Shows::Bars},
+      {"a period wraps", std::vector<std::pair<double, std::optional<double>>>(40, {0.05, 20.0}), 400 - 12 * 32, 16, Shows::Bars},
+  };
+  for (const Case& c : cases) {
+    ListenStrobe strobe;
+    for (const auto& [seconds, cents] : c.steps) strobe.Advance(seconds, cents);
+    EXPECT_NEAR(strobe.Position(), c.position, 1e-9) << c.what;
+    EXPECT_EQ(strobe.Offset(), c.offset) << c.what;
+    EXPECT_EQ(strobe.What(), c.shows) << c.what;
   }
 }
 

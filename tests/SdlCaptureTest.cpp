@@ -74,6 +74,7 @@ TEST(SdlCaptureTest, ARemovedDeviceEndsTheInputAfterWhatItCaptured) {
 
   hook.OnDeviceRemoved(capture.Device() + 1);  // another device: nothing changes
   EXPECT_FALSE(capture.Removed());
+  EXPECT_EQ(capture.FaultToShow(), "");
   auto reading = std::async(std::launch::async, [&] {
     std::vector<float> tenSeconds(10 * SdlCapture::kRate);
     return capture.ReadBlock(tenSeconds);
@@ -82,6 +83,8 @@ TEST(SdlCaptureTest, ARemovedDeviceEndsTheInputAfterWhatItCaptured) {
   EXPECT_LT(reading.get(), 10 * SdlCapture::kRate);  // what was captured before, at most a second
   EXPECT_EQ(capture.ReadBlock(block), 0u);
   EXPECT_EQ(capture.ReadBlock(block), 0u);
+  // For the listener's own screen, before the program ends.
+  EXPECT_EQ(capture.FaultToShow(), "The sound capture device went away while listening.");
 
   ASSERT_EQ(hook.AfterProgram(console), 1);
   ASSERT_EQ(console.errors.size(), 1u);

@@ -63,6 +63,18 @@ pixel() { convert "$work/scaled.png" -format "%[hex:p{$1}]" info:-; }
 convert "$work/scaled.png" -crop 144x14+24+112 +repage -format '%c' histogram:info:- | grep -q FF55FF ||
   fail "the A string (row 9) is not lit in light magenta"
 
+# A key of the listening screen's table through the window's keyboard: S
+# shows the strobe only, so the needle goes.
+xdotool key --window "$window" s
+gone=""
+for _ in $(seq 25); do
+  sleep 0.2
+  import -window "$window" "$work/shot.png" 2>/dev/null || continue
+  convert "$work/shot.png" -crop 960x720+20+15 +repage -filter point -resize '640x350!' "$work/scaled.png"
+  [ "$(pixel 340,215)" = "000000" ] && { gone=1; break; }
+done
+[ -n "$gone" ] || fail "S did not take the needle away"
+
 xdotool key --window "$window" q
 wait_for_end || fail "the program did not end on Q"
 [ "$status" -eq 0 ] || fail "exit status $status after Q"
