@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
 
 extern char** environ;
@@ -100,10 +101,13 @@ void BM_TuningScreenPngOverRawWrite(benchmark::State& state) {
     packed[i] = static_cast<std::uint8_t>(snapshot.picture->pixels[2 * i] << 4 | snapshot.picture->pixels[2 * i + 1]);
   using Clock = std::chrono::steady_clock;
   Clock::duration pngTime{}, rawTime{};
-  std::string error;
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (!hm::WritePng(png.string(), *snapshot.picture, snapshot.palette, error)) state.SkipWithError(error.c_str());
+    try {
+      hm::WritePng(png.string(), *snapshot.picture, snapshot.palette);
+    } catch (const hm::OutputError& failure) {
+      state.SkipWithError(failure.what());
+    }
     const auto middle = Clock::now();
     std::FILE* file = std::fopen(raw.c_str(), "wb");
     if (!file || std::fwrite(packed.data(), 1, packed.size(), file) != packed.size()) state.SkipWithError("raw write failed");

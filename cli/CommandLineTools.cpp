@@ -140,8 +140,7 @@ int CommandLineTools::RunDraw(const Options& programOptions) const {
   }
   if (png_) {
     command.savePicture = [path = *png_](const Picture& picture, const Palette& palette) {
-      std::string error;
-      if (!WritePng(path, picture, palette, error)) throw OutputError(error);
+      WritePng(path, picture, palette);
     };
   }
   command.window = window_;

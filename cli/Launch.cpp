@@ -34,13 +34,13 @@ int Launch(const Options& options, const Application& application, const SoundIn
     SdlCaptureRequest capture;
     if (input.wanted) capture = SdlCaptureRequest{SdlCaptureRequest::Kind::Open, input.device};
     if (input.listDevices) capture.kind = SdlCaptureRequest::Kind::List;
-    std::string error;
-    const std::unique_ptr<Host> host =
-        LoadSdlHost(SdlHostSettings{options.fullscreen, options.windowSize, options.scaling, options.sound,
-                                    options.soundDevice, capture},
-                    error);
-    if (!host) {
-      std::cerr << ProgramMessage(error + "; to run without a window or sound device use --headless") << "\n";
+    std::unique_ptr<Host> host;
+    try {
+      host = LoadSdlHost(SdlHostSettings{options.fullscreen, options.windowSize, options.scaling, options.sound,
+                                         options.soundDevice, capture});
+    } catch (const OutsideError& error) {
+      std::cerr << ProgramMessage(std::string(error.what()) + "; to run without a window or sound device use --headless")
+                << "\n";
       return kExitFailure;
     }
     return RunOn(*host, application);

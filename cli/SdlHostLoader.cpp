@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/OutsideFile.hpp"
 #include "hosts/sdl/SdlHostModule.hpp"
 
 namespace hm {
@@ -23,7 +24,7 @@ std::vector<std::filesystem::path> ModuleFolders() {
 
 }  // namespace
 
-std::unique_ptr<Host> LoadSdlHost(const SdlHostSettings& settings, std::string& error) {
+std::unique_ptr<Host> LoadSdlHost(const SdlHostSettings& settings) {
   std::string tried;
   for (const std::filesystem::path& folder : ModuleFolders()) {
     const std::filesystem::path path = folder / kSdlModuleFile;
@@ -34,22 +35,16 @@ std::unique_ptr<Host> LoadSdlHost(const SdlHostSettings& settings, std::string& 
     }
     // Never closed: SDL's libraries keep threads and handlers to the process's end.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      error = "the window and sound module cannot be loaded: " + std::string(dlerror());
-      return nullptr;
-    }
+    if (!module) throw OutsideError(path.string(), std::nullopt, "the window and sound module cannot be loaded: " + std::string(dlerror()));
     const auto create = reinterpret_cast<CreateSdlHostFunction>(dlsym(module, kSdlModuleEntry));
-    if (!create) {
-      error = path.string() + " is not the window and sound module (no " + kSdlModuleEntry + ")";
-      return nullptr;
-    }
+    if (!create)
+      throw OutsideError(path.string(), std::nullopt,
+                         "is not the window and sound module (no " + std::string(kSdlModuleEntry) + ")");
     std::unique_ptr<Host> host(create(&settings, kSdlModuleInterface));
-    if (!host) error = path.string() + " is of another build of the program, or its host cannot start";
+    if (!host) throw OutsideError(path.string(), std::nullopt, "is of another build of the program, or its host cannot start");
     return host;
   }
-  error = "the window and sound module " + std::string(kSdlModuleFile) + " is not installed (looked for " +
-          tried + ")";
-  return nullptr;
+  throw OutsideError(kSdlModuleFile, std::nullopt, "the window and sound module is not installed (looked for " + tried + ")");
 }
 
 }  // namespace hm

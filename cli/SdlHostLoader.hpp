@@ -14,8 +14,8 @@
 
 namespace hm {
 
-// The SDL host, or nullptr with error saying what failed (no module found,
-// one that cannot be loaded, or of another build).
-std::unique_ptr<Host> LoadSdlHost(const SdlHostSettings& settings, std::string& error);
+// The SDL host. Throws OutsideError, with the module's path as its source,
+// when no module is found, one cannot be loaded or is of another build.
+std::unique_ptr<Host> LoadSdlHost(const SdlHostSettings& settings);
 
 }  // namespace hm

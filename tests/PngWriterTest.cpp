@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
 
 namespace hm {
@@ -81,6 +82,16 @@ struct PngWriterTest : ::testing::Test {
     fs::create_directories(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
+  // The message of a write that must fail; empty when it did not.
+  std::string WriteFailure(const std::string& path) {
+    try {
+      WritePng(path, *picture, palette);
+    } catch (const OutputError& error) {
+      return error.what();
+    }
+    ADD_FAILURE() << "written";
+    return {};
+  }
 };
 
 TEST_F(PngWriterTest, EveryPixelIsItsPaletteEntrysShownColour) {
@@ -91,8 +102,7 @@ TEST_F(PngWriterTest, EveryPixelIsItsPaletteEntrysShownColour) {
     for (int x = 0; x < kPictureWidth; ++x)
       picture->pixels[static_cast<std::size_t>(y * kPictureWidth + x)] = static_cast<std::uint8_t>((x / 3 + y * 7) % 16);
   const fs::path path = folder / "all.png";
-  std::string error;
-  ASSERT_TRUE(WritePng(path.string(), *picture, palette, error)) << error;
+  ASSERT_NO_THROW(WritePng(path.string(), *picture, palette));
 
   const ReadImage image = ReadBack(path);
   ASSERT_TRUE(image.ok);
@@ -115,8 +125,7 @@ TEST_F(PngWriterTest, EveryPixelIsItsPaletteEntrysShownColour) {
 TEST_F(PngWriterTest, TheBackgroundEntryColoursTheBlankPicture) {
   palette.entries[0] = 1;  // blue
   const fs::path path = folder / "blue.png";
-  std::string error;
-  ASSERT_TRUE(WritePng(path.string(), *picture, palette, error)) << error;
+  ASSERT_NO_THROW(WritePng(path.string(), *picture, palette));
   const ReadImage image = ReadBack(path);
   ASSERT_TRUE(image.ok);
   EXPECT_EQ((Rgb{image.rgb[0], image.rgb[1], image.rgb[2]}), (Rgb{0, 0, 170}));
@@ -126,16 +135,14 @@ TEST_F(PngWriterTest, TheBackgroundEntryColoursTheBlankPicture) {
 
 TEST_F(PngWriterTest, AnUnwritablePathFailsWithAMessage) {
   const fs::path path = folder / "no such folder" / "x.png";
-  std::string error;
-  EXPECT_FALSE(WritePng(path.string(), *picture, palette, error));
+  const std::string error = WriteFailure(path.string());
   EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(PngWriterTest, AFailedWriteIsReported) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::string error;
-  EXPECT_FALSE(WritePng("/dev/full", *picture, palette, error));
+  const std::string error = WriteFailure("/dev/full");
   EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
 }
 

@@ -84,9 +84,10 @@ int HeadlessHost::Execute(const std::function<int()>& program) {
 }
 
 void HeadlessHost::WritePicture(const std::string& path, const Picture& picture, const Palette& palette) {
-  std::string error;
-  if (!WritePng(path, picture, palette, error)) {
-    console_->WriteErrorLine(ProgramMessage(error));
+  try {
+    WritePng(path, picture, palette);
+  } catch (const OutputError& error) {
+    console_->WriteErrorLine(ProgramMessage(error.what()));
     outputFailed_ = true;
   }
 }

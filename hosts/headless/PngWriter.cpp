@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/PngWriter.hpp"
 
+#include "common/RunTimeError.hpp"
+
 #include <png.h>
 
 #include <array>
@@ -72,7 +74,7 @@ bool WriteRows(OutputFile& file, const png_color* colours, const png_bytep* rows
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Picture& picture, const Palette& palette, std::string& error) {
+void WritePng(const std::string& path, const Picture& picture, const Palette& palette) {
   // The palette: each colour number's shown colour (two numbers may show the same).
   std::array<png_color, kColours> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -86,19 +88,17 @@ bool WritePng(const std::string& path, const Picture& picture, const Palette& pa
   std::array<png_bytep, kPictureHeight> rows{};
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = &image[y * kRowBytes];
 
+  std::string failure;
   try {
     OutputFile file(path);
     PngErrorState state;
     if (!WriteRows(file, colours.data(), rows.data(), state)) file.Fail(state.message);
-    if (!file.Commit()) {
-      error = file.Failure();
-      return false;
-    }
-    return true;
-  } catch (const std::runtime_error& failure) {  // the file cannot be created
-    error = failure.what();
-    return false;
+    if (file.Commit()) return;
+    failure = file.Failure();
+  } catch (const std::runtime_error& error) {  // the file cannot be created
+    failure = error.what();
   }
+  throw OutputError(failure);
 }
 
 }  // namespace hm
