@@ -485,6 +485,22 @@ describe('the page as a web application', () => {
     });
   }
 
+  test('full screen holds the picture and the touch row together', async () => {
+    const { page } = await openPage('', { viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true,
+                                                      hasTouch: true } });
+    try {
+      await page.tap('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+      const outside = await page.evaluate(() => [document.getElementById('screen'), ...document.querySelectorAll('#touch-keys button')]
+        .map((element) => element.getBoundingClientRect())
+        .filter((b) => b.width === 0 || b.left < 0 || b.top < 0 || b.right > innerWidth || b.bottom > innerHeight).length);
+      assert.equal(outside, 0);
+      assert.equal(await page.$eval('#fullscreen', (b) => b.textContent), 'Leave full screen');
+    } finally {
+      await page.close();
+    }
+  });
+
   // Faults: said on the page in plain words; the controls then do nothing, and throw nothing.
   const kFaults = [
     { name: 'a missing .wasm', change: (name, body) => (name === 'harmonimeter.wasm' ? null : body),
