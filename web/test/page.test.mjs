@@ -507,6 +507,7 @@ describe('the page as a web application', () => {
     const { page } = await openPage();
     try {
       await page.click('#choices-panel summary');
+      assert.deepEqual(await lowContrastTexts(page), []);
       await untilNextKeyWait(page, () => page.select('#choices select[name="tuning-preset"]', 'drop-d'));  // the tuner starts again
       assert.match(await page.evaluate(() => location.search), /tuning=drop-d/);
       await page.focus('#stage');
