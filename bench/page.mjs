@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page's benchmark, in Debian's headless chromium: the time from the page's
-// start (navigation) to its first picture, and the audio callback's work per
-// 128-frame block, at rest (the main menu) and while string 1's note plays.
+// The page's benchmark, in Debian's headless chromium: the size of everything
+// the site serves (raw and gzipped), the time from the page's start
+// (navigation) to its first picture, the idle cost at the main menu (before the
+// first press and with the sound started), and the audio callback's work per
+// 128-frame block, at rest and while string 1's note plays.
 //
 //   bash tools/web.sh --build-only && npm ci --prefix web/test
-//   node bench/page.mjs [SITE]          (SITE: build-web/site)
+//   node bench/page.mjs [SITE] [IDLE_SECONDS]    (SITE: build-web/site; 20 s)
 
 import { createRequire } from 'node:module';
-import { rmSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 import { chromiumArguments, findChromium, serveFolder } from '../web/test/support.mjs';
 
@@ -17,10 +20,71 @@ const puppeteer = require('puppeteer-core');
 
 const kLoads = 15;
 const site = resolve(process.argv[2] || 'build-web/site');
+const idleSeconds = Number(process.argv[3] || 20);
+const kClockTicks = 100;  // /proc's CPU times are in USER_HZ
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
+}
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// ---- Sizes -------------------------------------------------------------------------
+const sizes = readdirSync(site).filter((name) => statSync(join(site, name)).isFile()).map((name) => {
+  const body = readFileSync(join(site, name));
+  return { name, raw: body.length, gzipped: gzipSync(body, { level: 9 }).length };
+});
+const sum = (key, names = null) => sizes.filter((f) => !names || names.test(f.name)).reduce((total, f) => total + f[key], 0);
+
+// ---- CPU of the browser's processes ----------------------------------------------------
+// The user and system time of the browser and every process under it, by pid.
+function processTimes(root) {
+  const parents = new Map();
+  const times = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      times.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Map([[root, times.get(root) || 0]]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!tree.has(pid) && tree.has(parent)) {
+        tree.set(pid, times.get(pid) || 0);
+        grew = true;
+      }
+    }
+  }
+  return tree;
+}
+
+// Over idleSeconds with page as it is: the renderer's task time (share of the
+// wall time) and the browser's processes' CPU (points of one core; processes
+// alive throughout).
+async function idleCost(browser, page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const taskDuration = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const pid = browser.process().pid;
+  await pause(5000);  // settle (the load, the service worker, a collection)
+  const tasksBefore = await taskDuration();
+  const cpuBefore = processTimes(pid);
+  const began = performance.now();
+  await pause(idleSeconds * 1000);
+  const tasksAfter = await taskDuration();
+  const cpuAfter = processTimes(pid);
+  const wall = (performance.now() - began) / 1000;
+  let ticks = 0;
+  for (const [p, time] of cpuAfter) if (cpuBefore.has(p)) ticks += time - cpuBefore.get(p);
+  await cdp.detach();
+  return { tasks: (100 * (tasksAfter - tasksBefore)) / wall, cpu: (100 * ticks) / kClockTicks / wall };
 }
 
 const server = await serveFolder(site);
@@ -37,28 +101,49 @@ try {
     await page.close();
   }
 
+  const blank = await browser.newPage();
+  await blank.goto('about:blank');
+  const blankCost = await idleCost(browser, blank);
+  await blank.close();
+
   const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => window.harmonimeter?.waiting === 'key');
+  const lockedCost = await idleCost(browser, page);
   await page.keyboard.press('Shift');  // starts the sound
+  await page.waitForFunction(() => window.harmonimeter.audio === 'running');
+  const startedCost = await idleCost(browser, page);
+
+  // The audio callback: a note played, with the callbacks around it.
   const work = () => page.evaluate(() => ({ ...window.harmonimeter.audioWork }));
-  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-  await pause(3000);
-  const rest = await work();
   await page.keyboard.press('2');
   await page.waitForFunction(() => window.harmonimeter.waiting === 'key');
   const beforeNote = await work();
+  const pressed = performance.now();
   await page.keyboard.press('1');
-  await page.waitForFunction(() => window.harmonimeter.waiting === 'sound');
+  await page.waitForFunction(() => window.harmonimeter.audioWork.frames > 0 && window.harmonimeter.waiting === 'sound');
+  const firstBlock = await page.waitForFunction((frames) => window.harmonimeter.audioWork.frames > frames, { polling: 1 },
+                                                beforeNote.frames).then(() => performance.now() - pressed);
   await page.waitForFunction(() => window.harmonimeter.waiting === 'key', { timeout: 10_000 });
   const afterNote = await work();
   await page.close();
 
-  const perBlock = (from, to) => (1000 * (to.milliseconds - from.milliseconds)) / ((to.frames - from.frames) / 128);
+  const kib = (bytes) => (bytes / 1024).toFixed(1);
+  const code = /\.(html|js|wasm)$/;
+  console.log('served files (raw, gzipped -9):');
+  for (const file of sizes) console.log(`  ${file.name.padEnd(26)} ${String(file.raw).padStart(7)} ${String(file.gzipped).padStart(7)}`);
+  console.log(`  everything: ${kib(sum('raw'))} KiB raw, ${(sum('gzipped') / 1000).toFixed(1)} KB gzipped; HTML, JavaScript ` +
+              `and wasm: ${kib(sum('raw', code))} KiB, ${(sum('gzipped', code) / 1000).toFixed(1)} KB ` +
+              '(goal with the listener: 400 KiB, 160 KB)');
   console.log(`first picture: median ${median(firstPictures).toFixed(1)} ms after navigation ` +
               `(first load ${firstPictures[0].toFixed(1)} ms, ${kLoads} loads, ${site})`);
-  console.log(`audio callback at rest: ${perBlock({ milliseconds: 0, frames: 0 }, rest).toFixed(2)} us per 128 frames ` +
-              `(${rest.frames} frames)`);
+  const cost = (what, c) => console.log(`idle ${what}: renderer tasks ${c.tasks.toFixed(2)} % of the wall time, ` +
+                                        `processes ${c.cpu.toFixed(2)} % of a core (${(c.cpu - blankCost.cpu).toFixed(2)} above about:blank)`);
+  cost('about:blank', blankCost);
+  cost('at the main menu before the first press', lockedCost);
+  cost('at the main menu, sound started', startedCost);
+  const perBlock = (from, to) => (1000 * (to.milliseconds - from.milliseconds)) / ((to.frames - from.frames) / 128);
+  console.log(`a key to the first block of its note, the sound parked: ${firstBlock.toFixed(0)} ms (the context resumes)`);
   console.log(`audio callback while a note plays: ${perBlock(beforeNote, afterNote).toFixed(2)} us per 128 frames ` +
               `(${afterNote.frames - beforeNote.frames} frames; a block lasts 2667 us at 48 kHz)`);
 } finally {

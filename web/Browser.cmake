@@ -12,7 +12,7 @@ add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)
 set(HM_EXPORTS _hm_configure _hm_sample_rate _hm_run _hm_key_down _hm_render _hm_rendered_int16 _hm_close
   _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _malloc _free
-  _hm_sound_idle _hm_screen_text)
+  _hm_sound_idle _hm_screen_text _hm_choices _hm_check_setting)
 list(JOIN HM_EXPORTS "," HM_EXPORT_LIST)
 target_link_options(harmonimeter PRIVATE
   -fexceptions

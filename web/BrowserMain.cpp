@@ -12,6 +12,7 @@
 #include "app/Commands.hpp"
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
+#include "app/Tuning.hpp"
 #include "common/ProgramMessage.hpp"
 #include "common/SampleRates.hpp"
 #include "hosts/browser/BrowserHost.hpp"
@@ -20,6 +21,7 @@
 #include "hosts/browser/PageBridge.hpp"
 #include "hosts/browser/PageSettings.hpp"
 #include "hosts/browser/ScreenText.hpp"
+#include "sound/PitchTable.hpp"
 
 namespace {
 
@@ -31,6 +33,17 @@ hm::Picture lastPicture;                     // the picture and palette as the p
 std::array<std::uint8_t, 17> lastPalette{};
 hm::KeyScriptResult scriptResult;            // the test hook's last run
 std::string screenText;                      // hm_screen_text's last answer
+std::string choicesJson;                     // hm_choices's answer
+std::string settingFault;                    // hm_check_setting's last answer
+
+std::string JsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted.push_back('\\');
+    quoted.push_back(c);
+  }
+  return quoted + "\"";
+}
 
 hm::SoundSettings PageSound() {
   hm::SoundSettings sound;
@@ -57,6 +70,35 @@ void hm_configure(const char* pairs) {
   hm::ParsedPageSettings parsed = hm::ParsePageSettings(pairs);
   for (const std::string& warning : parsed.warnings) hm::PageWarn(hm::ProgramMessage(warning));
   settings = parsed.settings;
+}
+
+// The choices the page's control bar offers, as JSON: the tuning presets, the
+// range and standard of A4, the range of the volume, and each setting's
+// default (the program's own, so the bar shows what it uses).
+const char* hm_choices() {
+  const hm::PageSettings defaults;
+  std::string presets;
+  const std::string names = hm::TuningPresetNames();  // "standard, drop-d, ..."
+  for (std::size_t at = 0; at <= names.size();) {
+    const std::size_t end = std::min(names.find(", ", at), names.size());
+    if (!presets.empty()) presets += ",";
+    presets += JsonString(std::string_view(names).substr(at, end - at));
+    at = end + 2;
+  }
+  choicesJson = "{\"tunings\":[" + presets + "],\"a4\":{\"min\":" + std::to_string(static_cast<int>(hm::kLowestA4)) +
+                ",\"max\":" + std::to_string(static_cast<int>(hm::kHighestA4)) +
+                ",\"standard\":" + std::to_string(static_cast<int>(hm::kStandardA4)) +
+                "},\"volume\":{\"min\":0,\"max\":100,\"default\":" + std::to_string(defaults.volume) +
+                "},\"tuning\":" + JsonString(defaults.tuning) + ",\"hold\":" + (defaults.hold ? "true" : "false") + "}";
+  return choicesJson.c_str();
+}
+
+// What the program says of one setting's value, in the words of the page's
+// console warnings; empty when it takes it.
+const char* hm_check_setting(const char* name, const char* value) {
+  const hm::ParsedPageSettings parsed = hm::ParsePageSettings(std::string(name) + "=" + value);
+  settingFault = parsed.warnings.empty() ? std::string() : parsed.warnings.front();
+  return settingFault.c_str();
 }
 
 // The sample rate the page's audio must run at.

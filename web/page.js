@@ -480,15 +480,160 @@
     fullscreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   });
 
-  // ---- Start ------------------------------------------------------------------------
-  // The query string's settings, as "name=value" lines (the program warns about
-  // names it does not know).
-  function settingPairs() {
+  // ---- Choices ----------------------------------------------------------------------
+  // The control bar's choices: the program's own settings (names, values and
+  // messages are the program's: it checks every value, the page only passes
+  // text). Kept in the browser's storage; the address wins over what is kept, as
+  // the command line over the settings file, and a value from the address is
+  // kept only once it is changed on the page. The page writes its choices into
+  // the address, so a link carries them. A change starts the tuner again.
+  const kStoreKey = 'harmonimeter-choices';
+  const kChoiceNames = ['pitch', 'a4', 'tuning', 'hold', 'volume'];
+  const kPageOnly = ['mode', 'play'];  // the page's own (mode), or not a choice (play)
+  const form = document.getElementById('choices');
+  const choiceMessages = document.getElementById('choice-messages');
+  let choices = {};            // name -> value text for the choices set; the rest are at their defaults
+  let offered = null;          // hm_choices: presets, ranges, defaults
+  let restartWanted = false;
+
+  function readStored() {
+    try {
+      const stored = JSON.parse(localStorage.getItem(kStoreKey) || '{}');
+      return stored && typeof stored === 'object' ? stored : {};
+    } catch {
+      return {};
+    }
+  }
+  function keep(name, value) {
+    const stored = readStored();
+    stored[name] = value;
+    try {
+      localStorage.setItem(kStoreKey, JSON.stringify(stored));
+    } catch {
+      // storage refused (a private window): the choice holds until the page closes
+    }
+  }
+
+  // The program's message for a value it refuses, or ''.
+  function checkSetting(name, value) {
+    return withString(name, (n) => withString(value, (v) => module.UTF8ToString(module._hm_check_setting(n, v))));
+  }
+
+  // The settings the program starts with, as "name=value" lines: the kept
+  // choices the address does not give, then the address's own pairs (the
+  // program warns about those it cannot use, and uses its default instead).
+  // A refused value is said on the page in the program's words.
+  function firstChoices() {
+    const messages = [];
+    const query = new URLSearchParams(location.search);
+    const stored = readStored();
     const lines = [];
-    for (const [name, value] of new URLSearchParams(location.search)) lines.push(`${name}=${value}`.replace(/\n/g, ' '));
+    for (const name of kChoiceNames) {
+      if (typeof stored[name] !== 'string' || query.has(name)) continue;
+      const fault = checkSetting(name, stored[name]);
+      if (fault) {
+        messages.push(`Kept choices: ${fault}`);
+      } else {
+        choices[name] = stored[name];
+        lines.push(`${name}=${stored[name]}`);
+      }
+    }
+    for (const [name, value] of query) {
+      if (name === 'mode') continue;
+      lines.push(`${name}=${value}`.replace(/\n/g, ' '));
+      if (kPageOnly.includes(name)) continue;
+      const fault = checkSetting(name, value.replace(/\n/g, ' '));
+      if (fault) messages.push(`The address: ${fault}`);
+      else if (kChoiceNames.includes(name)) choices[name] = value;
+    }
+    if (query.get('mode') === 'listen') messages.push('The address: mode "listen": this page has no listener yet; the reference tones play instead');
+    choiceMessages.textContent = messages.join('\n');
     return lines.join('\n');
   }
 
+  function currentPairs() {
+    const lines = kChoiceNames.filter((name) => name in choices).map((name) => `${name}=${choices[name]}`);
+    for (const macro of new URLSearchParams(location.search).getAll('play')) lines.push(`play=${macro}`.replace(/\n/g, ' '));
+    return lines.join('\n');
+  }
+
+  // The controls show the choices the program runs with.
+  function showChoices() {
+    const hold = choices.hold;
+    form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined ? 'equal' : 'original');
+    form.elements.a4.value = choices.a4 ?? offered.a4.standard;
+    const tuning = choices.tuning ?? offered.tuning;
+    const preset = offered.tunings.includes(tuning);
+    form.elements['tuning-preset'].value = preset ? tuning : 'custom';
+    form.elements['tuning-notes'].value = preset ? '' : tuning;
+    form.querySelector('.custom-tuning').hidden = preset;
+    form.elements.hold.checked = hold === undefined ? offered.hold : hold === '' || hold === 'true' || hold === '1';
+    form.elements.volume.value = choices.volume ?? offered.volume.default;
+    form.elements['volume-shown'].value = form.elements.volume.value;
+  }
+
+  function setUpChoices() {
+    offered = JSON.parse(module.UTF8ToString(module._hm_choices()));
+    form.elements.a4.min = offered.a4.min;
+    form.elements.a4.max = offered.a4.max;
+    form.elements.volume.min = offered.volume.min;
+    form.elements.volume.max = offered.volume.max;
+    const presets = form.elements['tuning-preset'];
+    for (const name of [...offered.tunings, 'custom']) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = name === 'custom' ? 'custom…' : name;
+      presets.append(option);
+    }
+    showChoices();
+    form.addEventListener('submit', (event) => event.preventDefault());
+    form.addEventListener('input', (event) => {
+      if (event.target.name === 'volume') form.elements['volume-shown'].value = event.target.value;
+    });
+    form.addEventListener('change', (event) => choose(event.target));
+  }
+
+  // A control changed: the program checks the value; a refused one is said in
+  // its words and changes nothing.
+  function choose(control) {
+    let name = control.name;
+    let value = control.value;
+    if (name === 'mode') {
+      choiceMessages.textContent = value === 'listen' ? 'This page has no listener yet.' : '';
+      return;
+    }
+    if (name === 'tuning-preset') {
+      form.querySelector('.custom-tuning').hidden = value !== 'custom';
+      if (value === 'custom') {
+        form.elements['tuning-notes'].focus();
+        return;  // the notes come next
+      }
+      name = 'tuning';
+    } else if (name === 'tuning-notes') {
+      name = 'tuning';
+      value = value.trim();
+    } else if (name === 'hold') {
+      value = control.checked ? 'true' : 'false';
+    }
+    if (!kChoiceNames.includes(name)) return;
+    const fault = checkSetting(name, value);
+    choiceMessages.textContent = fault;
+    if (fault) return;
+    choices[name] = value;
+    keep(name, value);
+    const address = new URL(location.href);
+    address.searchParams.set(name, value);
+    history.replaceState(history.state, '', address);
+    restartProgram();
+  }
+
+  function restartProgram() {
+    if (!module || api.status !== null) return;
+    restartWanted = true;
+    module._hm_close();
+  }
+
+  // ---- Start ------------------------------------------------------------------------
   const kReload = 'Reload the page; if that does not help, the site\'s files are incomplete.';
 
   async function load() {
@@ -514,7 +659,8 @@
 
   async function start() {
     module = await load();
-    withString(settingPairs(), (pairs) => module._hm_configure(pairs));
+    withString(firstChoices(), (text) => module._hm_configure(text));
+    setUpChoices();
     sampleRate = module._hm_sample_rate();
     focusPicture();
     if (new URLSearchParams(location.search).has('play')) {
@@ -525,9 +671,15 @@
     } else {
       say('Press a key to start the sound');
     }
-    const running = module.ccall('hm_run', 'number', [], [], { async: true });
-    resolveReady();
-    const status = await running;
+    let status;
+    for (;;) {
+      const running = module.ccall('hm_run', 'number', [], [], { async: true });
+      resolveReady();
+      status = await running;
+      if (!restartWanted) break;
+      restartWanted = false;  // a changed choice: the program again, with it
+      withString(currentPairs(), (text) => module._hm_configure(text));
+    }
     stopSilentClock();
     clearTimeout(sound.parkTimer);
     clearTimeout(sound.resumeTimer);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 #include "common/CodePage437.hpp"
 #include "display/Glyphs.hpp"
@@ -14,31 +13,21 @@ namespace {
 
 using CellMask = std::array<std::uint8_t, kGlyphRows>;
 
-struct MaskHash {
-  std::size_t operator()(const CellMask& mask) const {
-    std::size_t hash = 0;
-    for (const std::uint8_t row : mask) hash = hash * 131 + row;
-    return hash;
-  }
-};
+bool Shows(int byte, const CellMask& mask) {
+  for (int row = 0; row < kGlyphRows; ++row)
+    if (kGlyphs[byte][row] != mask[row]) return false;
+  return true;
+}
 
-// Each glyph's shape to its byte. Where shapes repeat, the lowest printable
-// byte wins (a space before the blank control glyphs, letters before lookalikes).
-const std::unordered_map<CellMask, std::uint8_t, MaskHash>& ShapeTable() {
-  static const auto table = [] {
-    std::unordered_map<CellMask, std::uint8_t, MaskHash> shapes;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int byte = 0; byte < kGlyphCount; ++byte) {
-        const bool printable = byte >= 0x20 && byte < 0x7F;
-        if (printable != (pass == 0)) continue;
-        CellMask mask;
-        for (int row = 0; row < kGlyphRows; ++row) mask[row] = kGlyphs[byte][row];
-        shapes.emplace(mask, static_cast<std::uint8_t>(byte));
-      }
-    }
-    return shapes;
-  }();
-  return table;
+// The byte whose glyph has this shape, or nothing. Where shapes repeat, the
+// printable characters win (a space before the blank control glyphs, letters
+// before lookalikes). A plain search: the picture is read only when it changes.
+std::optional<std::uint8_t> ByteOfShape(const CellMask& mask) {
+  for (int byte = 0x20; byte < 0x7F; ++byte)
+    if (Shows(byte, mask)) return static_cast<std::uint8_t>(byte);
+  for (int byte = 0; byte < kGlyphCount; ++byte)
+    if ((byte < 0x20 || byte >= 0x7F) && Shows(byte, mask)) return static_cast<std::uint8_t>(byte);
+  return std::nullopt;
 }
 
 // The cell's pixels that are not colour background, as glyph rows; nothing
@@ -62,17 +51,15 @@ std::optional<CellMask> InkOf(const Picture& picture, int left, int top, std::ui
 
 // The byte the cell shows, or a space.
 std::uint8_t ReadCell(const Picture& picture, int left, int top) {
-  const auto& shapes = ShapeTable();
   std::uint8_t ink = 0;
   // Glyphs are drawn on colour 0; the line editor's block inverts the cell.
   const std::uint8_t background = picture.At(left, top) & 15;
   const auto mask = InkOf(picture, left, top, background, ink);
   if (!mask) return ' ';
-  if (const auto found = shapes.find(*mask); found != shapes.end()) return found->second;
+  if (const auto byte = ByteOfShape(*mask)) return *byte;
   CellMask inverse;
   for (int row = 0; row < kGlyphRows; ++row) inverse[row] = static_cast<std::uint8_t>(~(*mask)[row]);
-  if (const auto found = shapes.find(inverse); found != shapes.end()) return found->second;
-  return ' ';
+  return ByteOfShape(inverse).value_or(' ');
 }
 
 void AppendUtf8(std::string& text, char32_t c) {

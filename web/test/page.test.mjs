@@ -485,6 +485,96 @@ describe('the page as a web application', () => {
     });
   }
 
+  test('full screen holds the picture and the touch row together', async () => {
+    const { page } = await openPage('', { viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true,
+                                                      hasTouch: true } });
+    try {
+      await page.tap('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+      const outside = await page.evaluate(() => [document.getElementById('screen'), ...document.querySelectorAll('#touch-keys button')]
+        .map((element) => element.getBoundingClientRect())
+        .filter((b) => b.width === 0 || b.left < 0 || b.top < 0 || b.right > innerWidth || b.bottom > innerHeight).length);
+      assert.equal(outside, 0);
+      assert.equal(await page.$eval('#fullscreen', (b) => b.textContent), 'Leave full screen');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('keeps a choice made on the page, writes it into the address, and lets the address win', async () => {
+    const dropD = (await runHeadless(binary, '2,snap=shown', ['--tuning', 'drop-d'])).snaps.shown;
+    const standard = (await runHeadless(binary, '2,snap=shown')).snaps.shown;
+    const { page } = await openPage();
+    try {
+      await page.click('#choices-panel summary');
+      assert.deepEqual(await lowContrastTexts(page), []);
+      await untilNextKeyWait(page, () => page.select('#choices select[name="tuning-preset"]', 'drop-d'));  // the tuner starts again
+      assert.match(await page.evaluate(() => location.search), /tuning=drop-d/);
+      await page.focus('#stage');
+      await press(page, '2');
+      assertSamePicture(await shownPicture(page), dropD, 'the tuning screen after drop-d was chosen');
+      // Kept: a new page without the address's choice has it.
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'key');
+      assert.equal(await page.$eval('#choices select[name="tuning-preset"]', (e) => e.value), 'drop-d');
+      await press(page, '2');
+      assertSamePicture(await shownPicture(page), dropD, 'the kept drop-d');
+      // The address wins, and what it says is not kept.
+      await page.goto(`${server.url}?tuning=standard`);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'key');
+      await press(page, '2');
+      assertSamePicture(await shownPicture(page), standard, 'standard from the address');
+      assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('harmonimeter-choices')).tuning), 'drop-d');
+    } finally {
+      await page.evaluate(() => localStorage.clear());
+      await page.close();
+    }
+  });
+
+  // Refused values: said on the page in the program's words, and the default used.
+  const kRefused = [
+    { name: 'an A4 out of range in the address', query: '?a4=9999',
+      says: 'The address: setting "a4": A4 must be from 390 to 500 Hz; ignored' },
+    { name: 'an unknown tuning in the address', query: '?tuning=banana', says: /^The address: setting "tuning": .*banana/ },
+    { name: 'a volume kept in storage that is no number', stored: { volume: 'loud' },
+      says: 'Kept choices: setting "volume": "loud" is not a whole number from 0 to 100; ignored' },
+    { name: 'an A4 typed into the bar', typed: { a4: '9999' },
+      says: 'setting "a4": A4 must be from 390 to 500 Hz; ignored' },
+  ];
+  for (const row of kRefused) {
+    test(`refuses ${row.name} with the program's message`, async () => {
+      const standard = (await runHeadless(binary, '2,snap=shown')).snaps.shown;
+      const beforeLoad = row.stored ? (p) => p.evaluateOnNewDocument((kept) => {
+        if (!sessionStorage.getItem('seeded')) {
+          localStorage.setItem('harmonimeter-choices', kept);
+          sessionStorage.setItem('seeded', '1');
+        }
+      }, JSON.stringify(row.stored)) : null;
+      const { page } = await openPage(row.query || '', { beforeLoad });
+      try {
+        if (row.typed) {
+          await page.click('#choices-panel summary');
+          const [name, value] = Object.entries(row.typed)[0];
+          await page.$eval(`#choices input[name="${name}"]`, (input, text) => {
+            input.value = text;
+            input.dispatchEvent(new Event('change', { bubbles: true }));
+          }, value);
+          assert.equal(await page.evaluate(() => localStorage.getItem('harmonimeter-choices')), null, 'nothing kept');
+          assert.equal(await page.evaluate(() => location.search), '');
+        }
+        const said = await page.$eval('#choice-messages', (e) => e.textContent);
+        if (row.says instanceof RegExp) assert.match(said, row.says);
+        else assert.equal(said, row.says);
+        await page.focus('#stage');
+        await press(page, '2');
+        assertSamePicture(await shownPicture(page), standard, 'the defaults in use');
+      } finally {
+        await page.evaluate(() => localStorage.clear());
+        await page.close();
+      }
+    });
+  }
+
   // Faults: said on the page in plain words; the controls then do nothing, and throw nothing.
   const kFaults = [
     { name: 'a missing .wasm', change: (name, body) => (name === 'harmonimeter.wasm' ? null : body),
