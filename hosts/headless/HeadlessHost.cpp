@@ -7,6 +7,7 @@
 #include "hosts/headless/PngWriter.hpp"
 #include "hosts/headless/SoundFileWriter.hpp"
 #include "common/ProgramMessage.hpp"
+#include "common/RunTimeError.hpp"
 
 namespace hm {
 namespace {
