@@ -13,6 +13,7 @@
 #include "app/ContactLines.hpp"
 #include "app/TunerApplication.hpp"
 #include "app/Tuning.hpp"
+#include "choices/Choices.hpp"
 #include "common/ProgramMessage.hpp"
 #include "common/SampleRates.hpp"
 #include "hosts/browser/BrowserHost.hpp"
@@ -60,6 +61,12 @@ hm::Application PageApplication() {
                               hm::ChosenPitchTable(settings));
 }
 
+// A choice's default for the reference-tone tuner, as the choices' table writes it.
+std::string TableDefault(std::string_view key) {
+  const hm::ChoiceEntry* entry = hm::FindChoice(key);
+  return entry ? entry->tunerDefault : std::string();
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,7 +83,6 @@ void hm_configure(const char* pairs) {
 // range and standard of A4, the range of the volume, and each setting's
 // default (the program's own, so the bar shows what it uses).
 const char* hm_choices() {
-  const hm::PageSettings defaults;
   std::string presets;
   const std::string names = hm::TuningPresetNames();  // "standard, drop-d, ..."
   for (std::size_t at = 0; at <= names.size();) {
@@ -88,16 +94,20 @@ const char* hm_choices() {
   choicesJson = "{\"tunings\":[" + presets + "],\"a4\":{\"min\":" + std::to_string(static_cast<int>(hm::kLowestA4)) +
                 ",\"max\":" + std::to_string(static_cast<int>(hm::kHighestA4)) +
                 ",\"standard\":" + std::to_string(static_cast<int>(hm::kStandardA4)) +
-                "},\"volume\":{\"min\":0,\"max\":100,\"default\":" + std::to_string(defaults.volume) +
-                "},\"tuning\":" + JsonString(defaults.tuning) + ",\"hold\":" + (defaults.hold ? "true" : "false") + "}";
+                "},\"volume\":{\"min\":0,\"max\":100,\"default\":" + TableDefault("volume") +
+                "},\"tuning\":" + JsonString(TableDefault("tuning")) + ",\"hold\":" +
+                (TableDefault("hold") == "true" || TableDefault("hold") == "yes" ? "true" : "false") + "}";
   return choicesJson.c_str();
 }
 
-// What the program says of one setting's value, in the words of the page's
-// console warnings; empty when it takes it.
+// What the program says of one setting's value, "KEY: \"VALUE\" FAULT" as
+// every front end says it after its source; empty when it takes it.
 const char* hm_check_setting(const char* name, const char* value) {
   const hm::ParsedPageSettings parsed = hm::ParsePageSettings(std::string(name) + "=" + value);
   settingFault = parsed.warnings.empty() ? std::string() : parsed.warnings.front();
+  // The page names the source itself (the address, saved settings, the bar).
+  const std::string address = std::string(hm::kAddressSource) + ": ";
+  if (settingFault.starts_with(address)) settingFault.erase(0, address.size());
   return settingFault.c_str();
 }
 

@@ -532,7 +532,7 @@
       if (typeof stored[name] !== 'string' || query.has(name)) continue;
       const fault = checkSetting(name, stored[name]);
       if (fault) {
-        messages.push(`Kept choices: ${fault}`);
+        messages.push(`harmonimeter: saved settings: ${fault}; the default is used`);
       } else {
         choices[name] = stored[name];
         lines.push(`${name}=${stored[name]}`);
@@ -543,7 +543,7 @@
       lines.push(`${name}=${value}`.replace(/\n/g, ' '));
       if (kPageOnly.includes(name)) continue;
       const fault = checkSetting(name, value.replace(/\n/g, ' '));
-      if (fault) messages.push(`The address: ${fault}`);
+      if (fault) messages.push(`harmonimeter: the address: ${fault}; the default is used`);
       else if (kChoiceNames.includes(name)) choices[name] = value;
     }
     if (query.get('mode') === 'listen') messages.push('The address: mode "listen": this page has no listener yet; the reference tones play instead');
@@ -617,7 +617,7 @@
     }
     if (!kChoiceNames.includes(name)) return;
     const fault = checkSetting(name, value);
-    choiceMessages.textContent = fault;
+    choiceMessages.textContent = fault ? `harmonimeter: ${fault}` : '';
     if (fault) return;
     choices[name] = value;
     keep(name, value);

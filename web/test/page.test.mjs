@@ -248,7 +248,8 @@ describe('the page', () => {
       await press(page, '2');
       assertSamePicture(await shownPicture(page), expected.snaps.shown, 'the drop-D tuning screen');
       const warnings = problems.filter((p) => !p.includes('ScriptProcessorNode'));
-      assert.deepEqual(warnings, ['harmonimeter: setting "colour" is not one of this program\'s; ignored']);
+      assert.deepEqual(warnings, ['harmonimeter: the address: unknown setting "colour" (known: pitch, a4, tuning, hold, volume, ' +
+        'mode, display, fullscreen, scaling, window-size, play)']);
     } finally {
       await page.close();
     }
@@ -534,12 +535,13 @@ describe('the page as a web application', () => {
   // Refused values: said on the page in the program's words, and the default used.
   const kRefused = [
     { name: 'an A4 out of range in the address', query: '?a4=9999',
-      says: 'The address: setting "a4": A4 must be from 390 to 500 Hz; ignored' },
-    { name: 'an unknown tuning in the address', query: '?tuning=banana', says: /^The address: setting "tuning": .*banana/ },
+      says: 'harmonimeter: the address: a4: "9999" is outside 390 to 500 Hz; the default is used' },
+    { name: 'an unknown tuning in the address', query: '?tuning=banana',
+      says: /^harmonimeter: the address: tuning: "banana" is not a tuning: .*; the default is used$/ },
     { name: 'a volume kept in storage that is no number', stored: { volume: 'loud' },
-      says: 'Kept choices: setting "volume": "loud" is not a whole number from 0 to 100; ignored' },
+      says: 'harmonimeter: saved settings: volume: "loud" is not a whole number from 0 to 100; the default is used' },
     { name: 'an A4 typed into the bar', typed: { a4: '9999' },
-      says: 'setting "a4": A4 must be from 390 to 500 Hz; ignored' },
+      says: 'harmonimeter: a4: "9999" is outside 390 to 500 Hz' },
   ];
   for (const row of kRefused) {
     test(`refuses ${row.name} with the program's message`, async () => {
