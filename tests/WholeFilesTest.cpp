@@ -213,6 +213,21 @@ TEST_F(WholeFiles, SigtermWhileWaitingForAFifosReaderGivesItsStatus) {
   EXPECT_EQ(ReadFile(folder_ / "stderr"), "harmonimeter: stopped by SIGTERM\n");
 }
 
+// A reader that goes away (head) stops the run as SIGTERM does: the other
+// files are completed, and the status tells of SIGPIPE.
+TEST_F(WholeFiles, AReaderThatGoesAwayStopsTheRunWithItsFilesComplete) {
+  const std::string command = "cd '" + folder_.string() + "' && bash -c \"'" HM_BINARY
+                              "' --headless --rate 8000 --keys " + TenHours() +
+                              " --wav - --snap-end end.png 2>stderr </dev/null | head -c 100000 >/dev/null;"
+                              " exit \\${PIPESTATUS[0]}\"";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 128 + SIGPIPE);
+  EXPECT_EQ(ReadFile(folder_ / "stderr"),
+            "harmonimeter: cannot write to standard output: Broken pipe\nharmonimeter: stopped by SIGPIPE\n");
+  EXPECT_EQ(binary_test::ReadPng(folder_ / "end.png").width, 640);
+  EXPECT_EQ(LeftBehind(), std::vector<std::string>{"end.png"});
+}
+
 TEST_F(WholeFiles, OnStandardOutputTheWavIsAStreamOfUnknownLength) {
   ASSERT_EQ(Run("play --wav f.wav --rate 22050 'l8 cdefgab'").status, 0);
   ASSERT_EQ(Run("play --wav - --rate 22050 'l8 cdefgab'").status, 0);
