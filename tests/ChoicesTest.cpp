@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "choices/Applications.hpp"
 #include "choices/Choices.hpp"
 #include "choices/SettingsText.hpp"
 #include "app/Tuning.hpp"
@@ -185,6 +186,36 @@ TEST_F(ChoicesEverywhere, TheListenerTakesOtherInstrumentsAndSoundsEveryString) 
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_NE(result.out.find(std::string(" ") + c.heard + " "), std::string::npos) << result.out.substr(0, 200);
+  }
+}
+
+TEST(ChoicesBuild, ThePitchTableFollowsTheChoicesAndEachApplicationsDefault) {
+  using App = ChoiceApplication;
+  struct Case {
+    const char* name;
+    std::optional<PitchChoice> pitch;
+    std::optional<double> a4;
+    App application;
+    bool equal;
+    double a4Hz;  // of an equal table
+  };
+  const Case cases[] = {
+      {"nothing, the tuner", {}, {}, App::Tuner, false, 0},
+      {"nothing, tones", {}, {}, App::Tones, false, 0},
+      {"nothing, play", {}, {}, App::Play, false, 0},
+      {"nothing, the listener", {}, {}, App::Listen, true, 440},
+      {"an A4 alone", {}, 442.5, App::Tuner, true, 442.5},
+      {"equal", PitchChoice::Equal, {}, App::Tones, true, 440},
+      {"original, the listener", PitchChoice::Original, {}, App::Listen, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choices choices;
+    choices.pitch = c.pitch;
+    choices.a4 = c.a4;
+    const PitchTable table = BuildPitchTable(choices, c.application);
+    EXPECT_EQ(table.IsEqualTempered(), c.equal);
+    EXPECT_EQ(table.A4(), c.a4Hz);
   }
 }
 
