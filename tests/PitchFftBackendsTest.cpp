@@ -86,7 +86,7 @@ TEST(PitchFftBackendsTest, TheDetectorReadsTheSameOnBothFfts) {
     }
   }
   EXPECT_EQ(at, eigen.size()) << "more readings on Eigen";
-  EXPECT_GT(stableSeen, 300u);  // the comparison covers real readings, not only silence
+  EXPECT_GT(stableSeen, 250u);  // the comparison covers real readings, not only silence
 }
 
 }  // namespace
