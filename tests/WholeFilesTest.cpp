@@ -8,9 +8,11 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -51,14 +53,18 @@ class WholeFiles : public BinaryTest {
     return names;
   }
 
-  // The bytes the child has written so far (its temporary has no name to look at).
+  // The size of the largest regular file the child holds open (its temporary
+  // has no name to look at, but its descriptor does). Not the bytes it has
+  // written in all: a sanitizer's runtime writes too.
   static std::uintmax_t WrittenBytes(pid_t child) {
-    std::ifstream io("/proc/" + std::to_string(child) + "/io");
-    std::string field;
-    std::uintmax_t value = 0;
-    while (io >> field >> value)
-      if (field == "wchar:") return value;
-    return 0;
+    std::uintmax_t largest = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      struct stat status {};
+      if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        largest = std::max<std::uintmax_t>(largest, static_cast<std::uintmax_t>(status.st_size));
+    }
+    return largest;
   }
 
   // Waits until the child has written bytes. False when it has not within ten
