@@ -132,7 +132,7 @@ void PeriodAnalysis::Release() {
   signalSpectrum_ = crossSpectrum_ = nullptr;
 }
 
-PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare) {
+PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine) {
   squares_[0] = 0;
   for (std::size_t i = 0; i < length_; ++i) squares_[i + 1] = squares_[i] + frame_[i] * frame_[i];
   meanSquare = squares_[length_] / static_cast<double>(length_);
@@ -154,7 +154,7 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare) {
   estimate.aperiodicity = aperiodicity;
   estimate.coarsePeriodSamples = lag;
   estimate.periodSamples = lag;
-  estimate.refined = RefineLag(lag, estimate.periodSamples);
+  estimate.refined = refine && RefineLag(lag, estimate.periodSamples);
   return estimate;
 }
 

@@ -68,7 +68,9 @@ class PeriodAnalysis {
   double* Buffer() { return frame_; }
 
   // Analyses the buffer; meanSquare is the mean of its squared samples.
-  PeriodEstimate Analyse(double& meanSquare);
+  // Without refine the coarse period is the estimate (for a caller that
+  // refines it its own way).
+  PeriodEstimate Analyse(double& meanSquare, bool refine = true);
 
  private:
   struct Spectrum;  // the FFT plans (FFTW types stay in the .cpp)

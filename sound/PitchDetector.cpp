@@ -17,8 +17,20 @@ constexpr double kAttackEnergyRatio = 4;
 // reach subnormal numbers.
 constexpr double kTinyState = 1e-30;
 // The top of the range at low rates: periods shorter than this many samples
-// are not read.
-constexpr double kShortestPeriodSamples = 3;
+// (0.45 x the rate) are not read.
+constexpr double kShortestPeriodSamples = 1.0 / 0.45;
+// Mains frequencies; hum shows them and their harmonics up to kHumHarmonics.
+constexpr double kMainsHz[] = {50, 60};
+constexpr int kHumHarmonics = 5;
+
+bool IsHum(double hz) {
+  for (double mains : kMainsHz) {
+    for (int k = 1; k <= kHumHarmonics; ++k) {
+      if (std::fabs(1200.0 * std::log2(hz / (mains * k))) <= PitchDetector::kHumCents) return true;
+    }
+  }
+  return false;
+}
 
 std::uint32_t CheckedRate(std::uint32_t rate) {
   if (rate < PitchDetector::kMinRate || rate > PitchDetector::kMaxRate) {
@@ -37,7 +49,9 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
     : rate_(CheckedRate(sampleRate)),
       highestHz_(std::min(kHighestHz, static_cast<double>(sampleRate) / kShortestPeriodSamples)),
       analysis_(ShortestPeriod(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
-      history_(analysis_.BufferLength(), 0.0),
+      partials_(static_cast<double>(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
+      history_(std::max(analysis_.BufferLength(), partials_.SpanLength()), 0.0),
+      newestFirst_(history_.size(), 0.0),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / static_cast<double>(sampleRate))) {
   Reset();
 }
@@ -51,6 +65,7 @@ void PitchDetector::Reset() {
   nextStepEnd_ = rate_ / kStepsPerSecond;  // floor(1 x rate / 100)
   lastInput_ = lastOutput_ = 0;
   rising_ = false;
+  attackAt_ = 0;
 }
 
 void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSink& sink) {
@@ -71,7 +86,7 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   const bool jumping = CopyHistory();
   double meanSquare = 0;
-  const PeriodEstimate estimate = analysis_.Analyse(meanSquare);
+  const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false);
 
   PitchReading reading;
   reading.endSample = pushed_;
@@ -79,13 +94,24 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
 
   PitchCandidate candidate;
-  candidate.attack = jumping && !rising_;
+  // While the buffer still holds the silence before the input began, a jump
+  // of level is the input's start, not an onset.
+  candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
   rising_ = jumping;
+  if (candidate.attack) attackAt_ = pushed_;
   if (estimate.periodic && reading.levelDb >= kGateDb) {
-    const double hz = static_cast<double>(rate_) / estimate.periodSamples;
-    candidate.found = hz >= kLowestHz && hz <= highestHz_;
-    candidate.hz = hz;
     reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
+    // Within a span of an attack (or of the input's start) only the sound
+    // since then is measured.
+    const std::uint64_t since = pushed_ - attackAt_;
+    const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
+    const PartialEstimate fit =
+        partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / estimate.periodSamples, limit);
+    candidate.found = fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_;
+    candidate.hz = fit.hz;
+    candidate.hum = candidate.found && IsHum(fit.hz);
+    candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
+    candidate.settled = fit.fullLag;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
@@ -100,12 +126,14 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
 // newest sound and a note is read as soon as it has filled them. Meanwhile
 // the energies of the buffer's two halves tell whether the level is jumping.
 bool PitchDetector::CopyHistory() {
-  double* out = analysis_.Buffer();
-  const std::size_t length = history_.size();
-  const std::size_t half = length / 2;
+  double* newest = newestFirst_.data();
   // history_[head_ - 1] is the newest sample, history_[head_] the oldest.
-  std::reverse_copy(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(head_), out);
-  std::reverse_copy(history_.begin() + static_cast<std::ptrdiff_t>(head_), history_.end(), out + head_);
+  std::reverse_copy(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(head_), newest);
+  std::reverse_copy(history_.begin() + static_cast<std::ptrdiff_t>(head_), history_.end(), newest + head_);
+  double* out = analysis_.Buffer();
+  const std::size_t length = analysis_.BufferLength();
+  const std::size_t half = length / 2;
+  std::copy(newest, newest + length, out);
   double newer = 0, older = 0;
   for (std::size_t i = 0; i < half; ++i) newer += out[i] * out[i];
   for (std::size_t i = half; i < length; ++i) older += out[i] * out[i];

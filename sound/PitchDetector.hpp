@@ -4,12 +4,28 @@
 //
 // Samples go in as they are captured (or read from a file); every 10 ms of
 // input one analysis step runs and hands a PitchReading for the step's end to
-// the caller's sink. A step analyses the newest 2 x 37.4 ms of sound (twice
-// the longest period it reads, A0 a quarter tone flat) in two stages (see
-// sound/PeriodAnalysis.hpp): a coarse period with octave-error guards, then a
-// fine one measured over as many periods as fit. sound/PitchHold.hpp turns
-// the steps' candidates into the reading shown: held at the pick attack, and
-// averaged over up to 160 ms of steps of the same note.
+// the caller's sink. A step analyses the newest sound in two stages:
+//
+// - the period (sound/PeriodAnalysis.hpp, its coarse stage): the
+//   difference function over the newest 2 x 33.3 ms (twice the longest period
+//   read, B0 a quarter tone flat), with octave-error guards. It names the
+//   note quickly and tells the next stage where the partials lie;
+// - the first partial (sound/PartialFit.hpp): each partial's frequency from
+//   its phase advance between two windows of at least four periods, the
+//   stiff-string model f_n = n f0 sqrt(1 + B n^2) fitted to them, and the
+//   reading f1 = f0 sqrt(1 + B). A correlation over many periods (the way a
+//   period is usually refined) weighs each partial by its power times n^2, so
+//   the stretched upper partials of a stiff string pull it sharp (by 0.2 to 6
+//   cents for B = 0.0001 to 0.001); fitting the model instead reads the first
+//   partial itself, also where it is weak or missing. A step where the fit
+//   fails (no partial above the noise, partials off the model: a chord, an
+//   inharmonic sound) has no candidate: the rough period is never shown.
+//
+// sound/PitchHold.hpp turns the steps' candidates into the reading shown: a
+// note starts after a few agreeing steps and only near an onset, the reading
+// follows a line through the last 320 ms of candidates (weighted by age) at their own times.
+// Candidates within kHumCents of 50 or 60 Hz or their harmonics 2 to 5 are
+// flagged as mains hum: they start no note without an onset.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
@@ -23,6 +39,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sound/PartialFit.hpp"
 #include "sound/PeriodAnalysis.hpp"
 #include "sound/PitchHold.hpp"
 
@@ -47,16 +64,17 @@ class PitchReadingSink {
 
 class PitchDetector {
  public:
-  // The range read: A0 (27.5 Hz) to C8 (4186 Hz), each widened by a quarter
+  // The range read: B0 (30.87 Hz) to C8 (4186 Hz), each widened by a quarter
   // tone so a mistuned string at either end still reads. The top is lower at
-  // low sample rates: a third of the rate (2667 Hz at 8000 Hz).
-  static constexpr double kLowestHz = 26.7230;
+  // low sample rates: 0.45 x the rate (3600 Hz at 8000 Hz).
+  static constexpr double kLowestHz = 29.9940;
   static constexpr double kHighestHz = 4308.7;
   static constexpr std::uint32_t kStepsPerSecond = 100;
   static constexpr std::uint32_t kMinRate = 8000;
   static constexpr std::uint32_t kMaxRate = 192000;
   static constexpr double kGateDb = -90;    // quieter than this is silence
   static constexpr double kFloorDb = -200;  // levelDb of digital silence
+  static constexpr double kHumCents = 10;
   // Samples are nominally -1 .. 1; beyond +-kInputLimit they are clipped
   // there, and a non-finite sample counts as 0.
   static constexpr float kInputLimit = 1e4f;
@@ -83,8 +101,10 @@ class PitchDetector {
   std::uint32_t rate_;
   double highestHz_;
   PeriodAnalysis analysis_;
+  PartialFit partials_;
   PitchHold hold_;
-  std::vector<double> history_;  // the newest BufferLength() samples, a ring
+  std::vector<double> history_;  // the newest samples either stage reads, a ring
+  std::vector<double> newestFirst_;  // the same, newest first
   std::size_t head_ = 0;         // where the next sample goes
   std::uint64_t pushed_ = 0;
   std::uint64_t step_ = 1;       // number of the next step
@@ -93,6 +113,7 @@ class PitchDetector {
   double lastInput_ = 0;
   double lastOutput_ = 0;
   bool rising_ = false;          // the level was jumping at the previous step
+  std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
 };
 
 }  // namespace hm

@@ -29,7 +29,12 @@ double Mean(const double* values, std::size_t count) {
 }  // namespace
 
 double PitchHold::Step(const PitchCandidate& candidate) {
-  if (candidate.attack) attackHold_ = kAttackHoldSteps;
+  ++steps_;
+  ++sinceAttack_;
+  if (candidate.attack) {
+    attackHold_ = kAttackHoldSteps;
+    sinceAttack_ = 0;
+  }
   if (attackHold_ > 0) {
     --attackHold_;
     return ReadingHz();
@@ -39,50 +44,66 @@ double PitchHold::Step(const PitchCandidate& candidate) {
     return ReadingHz();
   }
   const double octaves = std::log2(candidate.hz);
+  const double time = static_cast<double>(steps_) * kStepSeconds - candidate.delaySeconds;
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
-    Follow(octaves);
+    Follow(octaves, time, candidate.settled);
   } else {
-    Propose(octaves);
+    Propose(octaves, time, candidate.hum, candidate.settled);
   }
   return ReadingHz();
 }
 
 void PitchHold::Reset() { *this = PitchHold(); }
 
-// A candidate of the note shown: into the mean.
-void PitchHold::Follow(double octaves) {
-  recent_[recentNext_] = octaves;
-  recentNext_ = (recentNext_ + 1) % kAverageSteps;
-  if (recentCount_ < kAverageSteps) ++recentCount_;
-  readingOctaves_ = Mean(recent_.data(), recentCount_);
+// A candidate of the note shown: onto its line.
+void PitchHold::Follow(double octaves, double time, bool settled) {
+  Track(octaves, time, settled);
   proposedCount_ = 0;
   misses_ = 0;
 }
 
+bool PitchHold::MayStart(double octaves, bool hum) const {
+  if (sinceAttack_ <= static_cast<std::uint64_t>(kOnsetSteps)) return true;
+  if (hum) return false;
+  if (steps_ <= static_cast<std::uint64_t>(kOnsetSteps)) return true;  // the input's start is a kind of onset
+  if (!hadNote_) return true;
+  return std::fabs(CentsApart(octaves, lastOctaves_)) <= kSameNoteCents;
+}
+
 // A candidate of another note (or of the first): shown once enough agree.
-void PitchHold::Propose(double octaves) {
+void PitchHold::Propose(double octaves, double time, bool hum, bool settled) {
   if (proposedCount_ > 0 &&
       std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) > kSameNoteCents) {
     proposedCount_ = 0;
   }
-  proposed_[static_cast<std::size_t>(proposedCount_ % kHarmonicConfirmSteps)] = octaves;
-  if (proposedCount_ < kHarmonicConfirmSteps) ++proposedCount_;
+  if (proposedCount_ == kHarmonicConfirmSteps) {  // keep the newest
+    for (int i = 1; i < kHarmonicConfirmSteps; ++i) {
+      proposed_[static_cast<std::size_t>(i - 1)] = proposed_[static_cast<std::size_t>(i)];
+      proposedTimes_[static_cast<std::size_t>(i - 1)] = proposedTimes_[static_cast<std::size_t>(i)];
+      proposedSettled_[static_cast<std::size_t>(i - 1)] = proposedSettled_[static_cast<std::size_t>(i)];
+    }
+    --proposedCount_;
+  }
+  proposed_[static_cast<std::size_t>(proposedCount_)] = octaves;
+  proposedTimes_[static_cast<std::size_t>(proposedCount_)] = time;
+  proposedSettled_[static_cast<std::size_t>(proposedCount_)] = settled;
+  ++proposedCount_;
   const bool harmonic = stable_ && IsHarmonicJump(CentsApart(octaves, readingOctaves_));
   const int needed = harmonic ? kHarmonicConfirmSteps : kConfirmSteps;
-  if (proposedCount_ < needed) {
+  if (proposedCount_ < needed || !MayStart(octaves, hum)) {
     if (stable_ && ++misses_ > kMissHoldSteps) DropReading();
     return;
   }
-  // Shown from now on, the agreeing candidates being the first of its mean.
+  // Shown from now on, the agreeing candidates being the first of its line.
   stable_ = true;
-  recentCount_ = 0;
-  recentNext_ = 0;
+  hadNote_ = true;
+  trackCount_ = 0;
+  trackNext_ = 0;
+  trackSettled_ = false;
   for (int i = 0; i < proposedCount_; ++i) {
-    recent_[recentNext_++] = proposed_[static_cast<std::size_t>(i)];
-    ++recentCount_;
+    const auto at = static_cast<std::size_t>(i);
+    Track(proposed_[at], proposedTimes_[at], proposedSettled_[at]);
   }
-  recentNext_ %= kAverageSteps;
-  readingOctaves_ = Mean(recent_.data(), recentCount_);
   proposedCount_ = 0;
   misses_ = 0;
 }
@@ -96,9 +117,50 @@ void PitchHold::Miss() {
 
 void PitchHold::DropReading() {
   stable_ = false;
-  recentCount_ = 0;
-  recentNext_ = 0;
+  trackCount_ = 0;
+  trackNext_ = 0;
+  trackSettled_ = false;
   misses_ = 0;
+}
+
+// Adds a candidate to the line and reads the line at this step's end.
+void PitchHold::Track(double octaves, double time, bool settled) {
+  // Unsettled candidates start a line (and stay on it until the ring
+  // overwrites them, so the reading moves smoothly), but never join one that
+  // settled candidates have reached.
+  if (settled) trackSettled_ = true;
+  if (!settled && trackSettled_) return;
+  octaves_[trackNext_] = octaves;
+  times_[trackNext_] = time;
+  trackNext_ = (trackNext_ + 1) % kTrackSteps;
+  if (trackCount_ < kTrackSteps) ++trackCount_;
+  // Weighted by age, the newest kTrackSteps times the oldest's, so that a
+  // candidate leaving the ring moves the line by nothing.
+  double w = 0, wt = 0, wy = 0;
+  for (std::size_t age = 0; age < trackCount_; ++age) {
+    const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;
+    const double weight = static_cast<double>(kTrackSteps - age);
+    w += weight;
+    wt += weight * times_[i];
+    wy += weight * octaves_[i];
+  }
+  const double meanTime = wt / w, meanOctaves = wy / w;
+  double spread = 0, covariance = 0;
+  for (std::size_t age = 0; age < trackCount_; ++age) {
+    const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;
+    const double weight = static_cast<double>(kTrackSteps - age);
+    spread += weight * (times_[i] - meanTime) * (times_[i] - meanTime);
+    covariance += weight * (times_[i] - meanTime) * (octaves_[i] - meanOctaves);
+  }
+  // Too few candidates for a slope (or all at one time): their mean. A slope
+  // that may be noise is shrunk towards none: a held note reads the mean.
+  // Candidates that measured an attack give no slope either.
+  double slope = trackCount_ >= 3 && spread > 0 ? covariance / spread : 0.0;
+  const double steady = kSteadyCentsPerSecond / kCentsPerOctave;
+  slope *= slope * slope / (slope * slope + steady * steady);
+  const double now = static_cast<double>(steps_) * kStepSeconds;
+  readingOctaves_ = meanOctaves + slope * (now - meanTime);
+  lastOctaves_ = readingOctaves_;
 }
 
 double PitchHold::ReadingHz() const { return stable_ ? std::exp2(readingOctaves_) : 0.0; }

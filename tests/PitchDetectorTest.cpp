@@ -183,7 +183,8 @@ TEST(PitchDetectorTest, PluckedStringsReadTheirNoteWithinACent) {
       if (std::fabs(CentsOff(r.hz, c.hz)) > 1.0) ++offByMoreThanACent;
     }
     EXPECT_GE(first, 0) << what;
-    EXPECT_LE(first, 0.1) << what << ": the first reading comes late";
+    // Below B1 the partials need longer windows: 200 ms there.
+    EXPECT_LE(first, c.hz >= 61.7 ? 0.1 : 0.2) << what << ": the first reading comes late";
     EXPECT_GT(readings, 50) << what;
     EXPECT_EQ(unstable, 0) << what;
     EXPECT_EQ(wrongNote, 0) << what;
@@ -370,7 +371,7 @@ TEST(PitchDetectorTest, RateRange) {
   EXPECT_THROW(PitchDetector(192001), std::invalid_argument);
   EXPECT_NO_THROW(PitchDetector(8000));
   EXPECT_NO_THROW(PitchDetector(192000));
-  EXPECT_NEAR(PitchDetector(8000).HighestHz(), 8000.0 / 3, 1e-9);
+  EXPECT_NEAR(PitchDetector(8000).HighestHz(), 0.45 * 8000.0, 1e-9);
   EXPECT_EQ(PitchDetector(48000).HighestHz(), PitchDetector::kHighestHz);
 }
 
@@ -385,16 +386,27 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
     std::vector<double> readings;    // expected Hz per step, or kNone
   };
   const Case cases[] = {
-      {"three agreeing steps show a note", {110, 110.5, 110}, {kNone, kNone, 110.166}},
+      {"three agreeing steps show a note", {110, 110.5, 110}, {kNone, kNone, 110.1617}},
       {"a gap restarts the agreement", {110, 110, kNone, 110, 110}, {kNone, kNone, kNone, kNone, kNone}},
-      {"the reading is the mean in cents", {100, 100, 100, 102}, {kNone, kNone, 100, 100.4963}},
+      // 0, 0, 0, +34.28 cents at 10 ms steps: the line through them (weights
+      // 32, 31, 30, 29 from the newest), read at the last, is at +24.2 cents
+      // (its slope far above the steady limit).
+      {"the reading follows the line through the candidates", {100, 100, 100, 102}, {kNone, kNone, 100, 101.4151}},
       {"a stray step leaves the reading", {110, 110, 110, 150, 110}, {kNone, kNone, 110, 110, 110}},
-      {"another note takes three steps",
-       {110, 110, 110, 147, 147, 147},
-       {kNone, kNone, 110, 110, 110, 147}},
-      {"an octave jump takes six steps",
-       {110, 110, 110, 220, 220, 220, 220, 220, 220},
-       {kNone, kNone, 110, 110, 110, 110, 110, 110, 220}},
+      // (The hold's first kOnsetSteps steps count as an onset: each case
+      // that needs none runs after them.)
+      {"after an onset another note takes three steps",
+       {110, 110, 110, kAttack, 147, 147, 147, 147, 147, 147},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, 110, 147}},
+      {"after an onset an octave jump takes six steps",
+       {110, 110, 110, kAttack, 220, 220, 220, 220, 220, 220, 220, 220, 220},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, 110, 110, 110, 110, 220}},
+      {"without an onset another note never takes over: the reading ends",
+       {110, 110, 110, 147, 147, 147, 147, 147, 147, 147},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone}},
+      {"without an onset the note shown last may come back",
+       {110, 110, 110, kNone, kNone, kNone, kNone, kNone, kNone, 110.2, 110.2, 110.2},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone, kNone, 110.2}},
       {"misses hold the reading five steps",
        {110, 110, 110, kNone, kNone, kNone, kNone, kNone, kNone},
        {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone}},
@@ -404,6 +416,7 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
   };
   for (const Case& c : cases) {
     PitchHold hold;
+    for (int i = 0; i < PitchHold::kOnsetSteps; ++i) ASSERT_EQ(hold.Step(PitchCandidate{}), 0) << c.name;
     ASSERT_EQ(c.candidates.size(), c.readings.size()) << c.name;
     for (std::size_t i = 0; i < c.candidates.size(); ++i) {
       PitchCandidate candidate;

@@ -8,7 +8,7 @@
 # its sources stay out of the layers here.
 foreach(layer hm_services hm_app)
   get_target_property(sources ${layer} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/(sound/PeriodAnalysis|sound/PitchDetector|app/ListenApplication)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/(sound/PeriodAnalysis|sound/PartialFit|sound/PitchDetector|app/ListenApplication)\\.cpp$")
   set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
 endforeach()
 

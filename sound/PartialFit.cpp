@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "sound/PartialFit.hpp"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+
+namespace hm {
+namespace {
+
+constexpr std::size_t kSmallestSize = 64;     // FFT points of the shortest transform
+constexpr std::size_t kWindowQuantum = 32;    // window lengths are rounded up to this, so the
+                                              // window is remade only when the note changes
+constexpr double kHighestPartialOfRate = 0.45;
+constexpr double kMaxCentsFromRough = 50;     // f1 this far from the period stage's estimate is not it
+constexpr std::size_t kMedianStride = 2;
+
+std::mutex& PlannerLock() {
+  static std::mutex lock;  // FFTW's planner is not thread-safe
+  return lock;
+}
+
+std::size_t NextPowerOfTwo(std::size_t n) {
+  std::size_t p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+int Log2(std::size_t powerOfTwo) {
+  int bits = 0;
+  while ((std::size_t{1} << bits) < powerOfTwo) ++bits;
+  return bits;
+}
+
+// Running sums of a weighted least-squares line y = a + b x.
+struct LineFit {
+  double w = 0, wx = 0, wy = 0, wxx = 0, wxy = 0;
+  int count = 0;
+  void Add(double x, double y, double weight) {
+    w += weight;
+    wx += weight * x;
+    wy += weight * y;
+    wxx += weight * x * x;
+    wxy += weight * x * y;
+    ++count;
+  }
+  // False when nothing was added; with one distinct x the slope is 0.
+  bool Solve(double& a, double& b) const {
+    if (!(w > 0)) return false;
+    const double det = w * wxx - wx * wx;
+    if (count < 2 || !(det > 1e-12 * w * wxx)) {
+      a = wy / w;
+      b = 0;
+      return true;
+    }
+    b = (w * wxy - wx * wy) / det;
+    a = (wy - b * wx) / w;
+    return true;
+  }
+};
+
+}  // namespace
+
+struct PartialFit::Plans {
+  std::vector<fftw_plan> forward;  // index log2(points)
+};
+
+PartialFit::PartialFit(double rate, double longestPeriod) : rate_(rate) {
+  if (!(rate > 0) || !(longestPeriod >= 2) || !(longestPeriod < 1e6)) {
+    throw std::invalid_argument("PartialFit: bad rate or period");
+  }
+  maxWindow_ = static_cast<std::size_t>(std::ceil(std::max(kWindowPeriods * longestPeriod, kMinWindowSeconds * rate))) +
+               kWindowQuantum;
+  maxSpan_ = maxWindow_ + maxWindow_ * 3 / 4 + 1;
+  maxSize_ = std::max(kSmallestSize, NextPowerOfTwo(maxWindow_));
+  const std::size_t bins = maxSize_ / 2 + 1;
+  plans_ = new Plans;
+  inA_ = fftw_alloc_real(maxSize_);
+  inB_ = fftw_alloc_real(maxSize_);
+  outA_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
+  outB_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
+  bool planned = inA_ && inB_ && outA_ && outB_;
+  if (planned) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    plans_->forward.assign(static_cast<std::size_t>(Log2(maxSize_)) + 1, nullptr);
+    for (std::size_t points = kSmallestSize; points <= maxSize_; points <<= 1) {
+      fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(points), inA_, reinterpret_cast<fftw_complex*>(outA_),
+                                            FFTW_ESTIMATE);
+      plans_->forward[static_cast<std::size_t>(Log2(points))] = plan;
+      planned = planned && plan;
+    }
+  }
+  if (!planned) {
+    Release();
+    throw std::runtime_error("PartialFit: the FFT could not be planned");
+  }
+  window_.assign(maxWindow_, 0.0);
+  power_.assign(bins, 0.0);
+  sorted_.assign(bins, 0.0);
+  bands_.assign(kMaxPartials + 1, Band{});
+}
+
+PartialFit::~PartialFit() { Release(); }
+
+void PartialFit::Release() {
+  if (plans_) {
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    for (fftw_plan& plan : plans_->forward) {
+      if (plan) fftw_destroy_plan(plan);
+      plan = nullptr;
+    }
+  }
+  delete plans_;
+  plans_ = nullptr;
+  fftw_free(inA_);
+  fftw_free(inB_);
+  fftw_free(outA_);
+  fftw_free(outB_);
+  inA_ = inB_ = nullptr;
+  outA_ = outB_ = nullptr;
+}
+
+void PartialFit::MakeWindow(std::size_t length) {
+  if (length == windowLength_) return;
+  windowLength_ = length;
+  const double step = 2.0 * std::numbers::pi / static_cast<double>(length);
+  for (std::size_t j = 0; j < length; ++j) window_[j] = 0.5 - 0.5 * std::cos(step * (static_cast<double>(j) + 0.5));
+}
+
+// The two windows, the newest L samples and the L samples lag before them,
+// into outA_ and outB_; their summed power per bin into power_.
+void PartialFit::Transform(const double* newestFirst, std::size_t windowLength, std::size_t lag) {
+  MakeWindow(windowLength);
+  size_ = std::max(kSmallestSize, NextPowerOfTwo(windowLength));
+  lag_ = lag;
+  for (std::size_t j = 0; j < windowLength; ++j) {
+    inA_[j] = window_[j] * newestFirst[j];
+    inB_[j] = window_[j] * newestFirst[j + lag];
+  }
+  std::fill(inA_ + windowLength, inA_ + size_, 0.0);
+  std::fill(inB_ + windowLength, inB_ + size_, 0.0);
+  const fftw_plan plan = plans_->forward[static_cast<std::size_t>(Log2(size_))];
+  fftw_execute_dft_r2c(plan, inA_, reinterpret_cast<fftw_complex*>(outA_));
+  fftw_execute_dft_r2c(plan, inB_, reinterpret_cast<fftw_complex*>(outB_));
+  const std::size_t bins = size_ / 2 + 1;
+  for (std::size_t k = 0; k < bins; ++k) {
+    const double a = outA_[k].real() * outA_[k].real() + outA_[k].imag() * outA_[k].imag();
+    const double b = outB_[k].real() * outB_[k].real() + outB_[k].imag() * outB_[k].imag();
+    power_[k] = a + b;
+  }
+}
+
+// The median power of the spectrum: most bins of a string's spectrum hold no
+// partial, so it stands for the noise.
+double PartialFit::NoiseFloor() const {
+  const std::size_t bins = size_ / 2 + 1;
+  std::vector<double>& sorted = const_cast<std::vector<double>&>(sorted_);
+  std::size_t count = 0;
+  for (std::size_t k = 1; k < bins; k += kMedianStride) sorted[count++] = power_[k];
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(count / 2);
+  std::nth_element(sorted.begin(), middle, sorted.begin() + static_cast<std::ptrdiff_t>(count));
+  return *middle;
+}
+
+// One partial in the band centreHz +- spacingHz / 2: its peak power, and its
+// frequency from the phase advance over the lag. False when the band lies
+// outside the spectrum or its peak is at its edge (a neighbour's slope).
+bool PartialFit::MeasureBand(double centreHz, double spacingHz, Band& band) const {
+  band = Band{};
+  const double binHz = rate_ / static_cast<double>(size_);
+  const std::size_t bins = size_ / 2 + 1;
+  const double low = std::max(1.0, std::ceil((centreHz - spacingHz / 2) / binHz));
+  const double high = std::min(static_cast<double>(bins - 2), std::floor((centreHz + spacingHz / 2) / binHz));
+  if (!(high - low >= 2)) return false;
+  const auto first = static_cast<std::size_t>(low), last = static_cast<std::size_t>(high);
+  std::size_t peak = first;
+  for (std::size_t k = first; k <= last; ++k) {
+    if (power_[k] > power_[peak]) peak = k;
+  }
+  band.power = power_[peak];
+  if (peak == first || peak == last || !(power_[peak] > 0)) return false;
+  const double l = std::log(power_[peak - 1] + 1e-300), c = std::log(power_[peak]), r = std::log(power_[peak + 1] + 1e-300);
+  const double curvature = l - 2 * c + r;
+  const double offset = curvature < 0 ? std::clamp(0.5 * (l - r) / curvature, -0.5, 0.5) : 0.0;
+  const double roughHz = (static_cast<double>(peak) + offset) * binHz;
+
+  // The window's main lobe: 2 bins of its own length either side.
+  const auto lobe = static_cast<std::size_t>(std::ceil(2.0 * static_cast<double>(size_) / static_cast<double>(windowLength_)));
+  const std::size_t from = std::max(first, peak > lobe ? peak - lobe : 0), to = std::min(last, peak + lobe);
+  double re = 0, im = 0;  // sum of B conj(A): the newer window A is the older one advanced
+  for (std::size_t k = from; k <= to; ++k) {
+    const std::complex<double>& a = outA_[k];
+    const std::complex<double>& b = outB_[k];
+    re += b.real() * a.real() + b.imag() * a.imag();
+    im += b.imag() * a.real() - b.real() * a.imag();
+  }
+  const double lag = static_cast<double>(lag_);
+  const double turn = std::atan2(im, re) / (2.0 * std::numbers::pi);  // fraction of a turn, -0.5 .. 0.5
+  const double turns = std::round(roughHz * lag / rate_ - turn) + turn;
+  band.hz = turns * rate_ / lag;
+  // The phase and the peak must tell the same frequency: else the band holds
+  // more than one sound (or only leakage).
+  band.measured = band.hz > 0 && std::fabs(band.hz - roughHz) <= binHz;
+  return band.measured;
+}
+
+// What the rough frequency is to be multiplied by: 2 or 3 when the partials
+// below that number hold only noise and those off its multiples are all but
+// missing (it was a subharmonic
+// of the note: a quieter second string, or the octave guard's mistake); else 1.
+double PartialFit::Correction(double roughHz, double noise) {
+  const double top = kHighestPartialOfRate * rate_;
+  for (int m : {2, 3}) {
+    double on = 0, off = 0;
+    int onCount = 0;
+    bool lowestEmpty = true;  // the partials below m hold nothing above the noise
+    for (int n = 1; n <= kMaxPartials && n * roughHz < top; ++n) {
+      Band band;
+      MeasureBand(n * roughHz, roughHz, band);
+      const double power = std::max(band.power, noise);
+      if (n < m && band.power > kPartialSnr * noise) lowestEmpty = false;
+      if (n % m == 0) {
+        on += power;
+        ++onCount;
+      } else {
+        off += power;
+      }
+    }
+    if (lowestEmpty && onCount >= 2 && off < kSubharmonicRatio * on) return m;
+  }
+  return 1;
+}
+
+PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit) {
+  PartialEstimate estimate;
+  if (!(roughHz > 0) || !(roughHz < kHighestPartialOfRate * rate_)) return estimate;
+  const double period = rate_ / roughHz;
+  auto windowLength = static_cast<std::size_t>(std::ceil(std::max(kWindowPeriods * period, kMinWindowSeconds * rate_)));
+  windowLength = std::min(maxWindow_, (windowLength + kWindowQuantum - 1) / kWindowQuantum * kWindowQuantum);
+  std::size_t lag = windowLength * 3 / 4;
+  estimate.fullLag = windowLength + lag <= limit;
+  if (!estimate.fullLag) {
+    if (limit < windowLength + windowLength / 4) return estimate;
+    lag = limit - windowLength;
+  }
+  Transform(newestFirst, windowLength, lag);
+  estimate.delaySamples = static_cast<double>(windowLength + lag) / 2.0;
+  estimate.spanSamples = windowLength + lag;
+  const double noise = NoiseFloor();
+  const double floor = kPartialSnr * noise;
+
+  roughHz *= Correction(roughHz, noise);
+  const double top = kHighestPartialOfRate * rate_;
+
+  // Partial by partial, each band centred where the fit of those before puts it.
+  LineFit line;
+  double a = roughHz * roughHz, b = 0;
+  double strongest = 0;
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    const double nn = static_cast<double>(n);
+    const double stiffness = std::clamp(b / a, 0.0, kMaxStiffness);
+    const double centre = nn * std::sqrt(a * (1.0 + stiffness * nn * nn));
+    Band& band = bands_[static_cast<std::size_t>(n)];
+    band = Band{};
+    if (!(centre < top)) break;
+    if (!MeasureBand(centre, centre / nn, band) || !(band.power > std::max(floor, kRelativeFloor * strongest))) {
+      band.measured = false;
+      continue;
+    }
+    strongest = std::max(strongest, band.power);
+    const double f = band.hz / nn;
+    line.Add(nn * nn, f * f, nn * nn * band.power);
+    line.Solve(a, b);
+  }
+  // Again without the partials far below the strongest (their phase is the
+  // neighbours' leakage as much as their own).
+  LineFit kept;
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    const Band& band = bands_[static_cast<std::size_t>(n)];
+    if (!band.measured || band.power < kRelativeFloor * strongest) continue;
+    const double nn = static_cast<double>(n), f = band.hz / nn;
+    kept.Add(nn * nn, f * f, nn * nn * band.power);
+  }
+  if (!kept.Solve(a, b) || !(a > 0) || !(a + b > 0)) return estimate;
+  double squares = 0, weights = 0;
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    const Band& band = bands_[static_cast<std::size_t>(n)];
+    if (!band.measured || band.power < kRelativeFloor * strongest) continue;
+    const double nn = static_cast<double>(n);
+    const double model = nn * std::sqrt(std::max(1e-300, a + b * nn * nn));
+    const double cents = 1200.0 * std::log2(band.hz / model);
+    squares += nn * nn * band.power * cents * cents;
+    weights += nn * nn * band.power;
+  }
+  estimate.partials = kept.count;
+  estimate.stiffness = b / a;
+  estimate.residualCents = std::sqrt(squares / weights);
+  estimate.hz = std::sqrt(a + b);
+  estimate.found = estimate.residualCents <= kMaxResidualCents && std::fabs(estimate.stiffness) <= kMaxStiffness &&
+                   std::fabs(1200.0 * std::log2(estimate.hz / roughHz)) <= kMaxCentsFromRough;
+  return estimate;
+}
+
+}  // namespace hm

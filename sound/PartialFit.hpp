@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+// The fine stage of the pitch detector: the frequency of a string's first
+// partial, measured from all its partials, unbiased by the string's
+// stiffness.
+//
+// A stiff string's partials run sharp of the harmonic series,
+// f_n = n f0 sqrt(1 + B n^2), so any estimate that treats the sound as
+// periodic (a correlation over several periods weighs each partial by its
+// power times n^2) reads the first partial sharp, by more the brighter the
+// pluck. Here each partial is measured on its own and the stiff-string model
+// is fitted to them:
+//
+// - two Hann windows of the same length L (at least kWindowPeriods periods, so
+//   that neighbouring partials stay apart, and at least kMinWindowSeconds),
+//   the newest sound and the sound tau = L / 2 before it, go through one FFT
+//   each;
+// - for each partial n (up to kMaxPartials, below 0.45 x the rate) the band
+//   of one partial spacing around where the fit so far puts it gives a rough
+//   frequency (the power peak, interpolated) and an exact one: the phase
+//   advance of the band's cross-spectrum over tau. The phase of a sinusoid
+//   advances by 2 pi f tau whether it decays or not, so decay and the window
+//   leave no bias; the rough frequency only picks the whole number of turns;
+// - a weighted least-squares line through (f_n / n)^2 = f0^2 + f0^2 B n^2
+//   (weights n^2 x the partial's power, which is how precisely its phase says
+//   f0) gives f0 and B, and the reading is f1 = f0 sqrt(1 + B), the first
+//   partial itself, also where that partial is weak or missing.
+//
+// Confidence: partials under kPartialSnr x the noise floor (the median power
+// of the spectrum) or kRelativeFloor below the strongest are left out; a fit
+// whose partials stray from the model by more than kMaxResidualCents (RMS,
+// weighted) or whose B is out of kMaxStiffness is not a string (a chord, an
+// inharmonic sound) and gives no reading. When the partials below 2 (or 3)
+// of the rough frequency hold only noise and those not at its multiples of 2
+// (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
+// string, or the octave guard's mistake) and it is multiplied up first.
+//
+// All buffers and FFT plans (one per power of two up to the longest window)
+// are made by the constructor; Fit allocates nothing. Not thread-safe.
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hm {
+
+struct PartialEstimate {
+  bool found = false;        // a stiff string's partials fit (the fields below are meaningful)
+  double hz = 0;             // f1, the first partial's frequency
+  double stiffness = 0;      // B
+  double residualCents = 0;  // weighted RMS distance of the partials from the model
+  int partials = 0;          // how many partials the fit used
+  double delaySamples = 0;   // the middle of the sound measured, before its newest sample
+  std::size_t spanSamples = 0;  // the length of the sound measured
+  bool fullLag = false;         // measured over the whole lag (not shortened by a limit)
+};
+
+class PartialFit {
+ public:
+  static constexpr double kWindowPeriods = 4;
+  static constexpr double kMinWindowSeconds = 0.02;
+  static constexpr int kMaxPartials = 10;
+  static constexpr double kPartialSnr = 30;
+  static constexpr double kRelativeFloor = 1e-4;  // 40 dB below the strongest partial
+  static constexpr double kMaxResidualCents = 6;
+  static constexpr double kMaxStiffness = 0.02;
+  static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
+
+  // rate in Hz; longestPeriod: the longest period to be measured, in samples.
+  PartialFit(double rate, double longestPeriod);
+  ~PartialFit();
+  PartialFit(const PartialFit&) = delete;
+  PartialFit& operator=(const PartialFit&) = delete;
+
+  // Samples Fit reads (newest first) at most: the span of the longest period.
+  std::size_t SpanLength() const { return maxSpan_; }
+  // newestFirst: SpanLength() samples, the newest first; roughHz: the
+  // period stage's frequency (within a few per cent). With limit, only the
+  // newest limit samples are measured (the sound since an attack): the lag
+  // between the windows is shortened, down to a quarter window, else no
+  // estimate.
+  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX);
+
+ private:
+  struct Plans;
+  struct Band {
+    double power = 0;  // band's peak power
+    double hz = 0;     // phase-advance frequency
+    bool measured = false;
+  };
+  void Release();
+  void Transform(const double* newestFirst, std::size_t windowLength, std::size_t lag);
+  void MakeWindow(std::size_t length);
+  double NoiseFloor() const;
+  bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
+  double Correction(double roughHz, double noise);
+
+  double rate_;
+  std::size_t maxWindow_ = 0;
+  std::size_t maxSpan_ = 0;
+  std::size_t maxSize_ = 0;
+  Plans* plans_ = nullptr;
+  double* inA_ = nullptr;
+  double* inB_ = nullptr;
+  std::complex<double>* outA_ = nullptr;
+  std::complex<double>* outB_ = nullptr;
+  std::vector<double> window_;
+  std::size_t windowLength_ = 0;
+  std::size_t size_ = 0;  // FFT points of the current transform
+  std::size_t lag_ = 0;   // tau of the current transform, samples
+  std::vector<double> power_;
+  std::vector<double> sorted_;
+  std::vector<Band> bands_;
+};
+
+}  // namespace hm
