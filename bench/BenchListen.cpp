@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ListenApplication.hpp"
+#include "listen/ListenApplication.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "tests/TestSoundFiles.hpp"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sound/NoteNames.hpp"
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 #include "tests/PitchTestSignals.hpp"
 
 namespace {

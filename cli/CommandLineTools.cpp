@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/Commands.hpp"
-#include "app/ListenApplication.hpp"
+#include "listen/ListenApplication.hpp"
 #include "app/ReferenceTones.hpp"
 #include "cli/Launch.hpp"
 #include "cli/Settings.hpp"

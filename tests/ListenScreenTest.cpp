@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listening tuner's screen as the headless host shows it, on its pixels:
 // the string nearest the heard note lit, the readouts, and the needle where
-// the cents-to-pixel rule puts it (app/ListenScreen.hpp).
+// the cents-to-pixel rule puts it (listen/ListenScreen.hpp).
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ListenApplication.hpp"
-#include "app/ListenScreen.hpp"
+#include "listen/ListenApplication.hpp"
+#include "listen/ListenScreen.hpp"
 #include "hosts/headless/HeadlessHost.hpp"
 #include "platform/NullScreen.hpp"
 #include "tests/Fakes.hpp"

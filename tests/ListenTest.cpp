@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ListenApplication.hpp"
-#include "app/ListenScreen.hpp"
-#include "app/ListenTargets.hpp"
+#include "listen/ListenApplication.hpp"
+#include "listen/ListenScreen.hpp"
+#include "listen/ListenTargets.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/headless/FileSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"

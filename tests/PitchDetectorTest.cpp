@@ -2,7 +2,7 @@
 // The pitch detector on sounds of exactly known pitch (band-limited tones,
 // with and without noise, and plucked strings), on sounds without a pitch,
 // and its steps; the reading's hold on its own; the note names.
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/NoteNames.hpp"
-#include "sound/PitchHold.hpp"
+#include "pitch/PitchHold.hpp"
 #include "tests/PitchTestSignals.hpp"
 
 namespace hm {

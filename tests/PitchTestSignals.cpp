@@ -144,6 +144,25 @@ std::vector<PitchReading> DetectAll(const std::vector<float>& samples, std::uint
   return collector.readings;
 }
 
+std::vector<NamedSound> FftComparisonSounds() {
+  std::vector<NamedSound> sounds;
+  sounds.push_back({"sine 27.5 Hz", 48000, SteadyTone(Waveform::kSine, 27.5, 48000, 1.0, 0.25)});
+  sounds.push_back({"square 110 Hz, noise", 44100, SteadyTone(Waveform::kSquare, 110.0, 44100, 0.6, 0.25)});
+  AddWhiteNoise(sounds.back().samples, 0.05, 7);
+  sounds.push_back({"sawtooth 329.63 Hz", 48000, SteadyTone(Waveform::kSawtooth, 329.63, 48000, 0.6, 0.25)});
+  sounds.push_back({"sine 4186 Hz", 96000, SteadyTone(Waveform::kSine, 4186.0, 96000, 0.4, 0.25)});
+  sounds.push_back({"sine 1000 Hz at 8 kHz", 8000, SteadyTone(Waveform::kSine, 1000.0, 8000, 0.6, 0.25)});
+  Pluck pluck;
+  pluck.hz = 82.41;
+  pluck.silenceBefore = 0.05;
+  pluck.seconds = 1.0;
+  sounds.push_back({"plucked 82.41 Hz", 48000, PluckedString(pluck, 48000).samples});
+  std::vector<float> noise(24000, 0.0f);
+  AddWhiteNoise(noise, 0.3, 11);
+  sounds.push_back({"white noise", 48000, noise});
+  return sounds;
+}
+
 double CentsOff(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
 double Median(std::vector<double> values) {

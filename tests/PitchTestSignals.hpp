@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 namespace hm::testing {
 
@@ -52,6 +52,16 @@ PluckedSound PluckedString(const Pluck& pluck, std::uint32_t rate);
 // Runs a fresh detector over samples, chunk samples at a time, and returns
 // every step's reading.
 std::vector<PitchReading> DetectAll(const std::vector<float>& samples, std::uint32_t rate, std::size_t chunk = 512);
+
+// Sounds that reach every stage of the detector, for comparing its readings
+// on the two FFT implementations: tones at each end of the range and at low
+// and high rates, with and without noise, a plucked string, noise alone.
+struct NamedSound {
+  std::string name;
+  std::uint32_t rate = 48000;
+  std::vector<float> samples;
+};
+std::vector<NamedSound> FftComparisonSounds();
 
 // Cents from reference to hz.
 double CentsOff(double hz, double reference);

@@ -5,10 +5,11 @@
 
 # Building and running: the compiler, CMake, the libraries, the console font
 # the glyphs are made from, ImageMagick for the icons, gzip for the manual page.
+# (Eigen is the page's FFT; natively it is built beside FFTW for their comparison.)
 HM_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libcli11-dev libsndfile1-dev console-data
-  libfftw3-dev imagemagick gzip
+  libfftw3-dev libeigen3-dev imagemagick gzip
 )
 # The test suite and the package checks: GoogleTest and Google Benchmark, a
 # virtual X server and tools to drive and read it, sox for the WAV files, the
@@ -23,8 +24,8 @@ HM_TEST_PACKAGES=(
   emscripten node-acorn chromium
 )
 # What tools/web.sh needs to build the page: the native glyph generator's
-# compiler and zlib, the console font, CMake and emscripten.
-HM_WEB_PACKAGES=(build-essential cmake zlib1g-dev console-data emscripten node-acorn)
+# compiler and zlib, the console font, CMake, emscripten and Eigen (the page's FFT).
+HM_WEB_PACKAGES=(build-essential cmake zlib1g-dev console-data emscripten node-acorn libeigen3-dev)
 # The fuzz targets: clang and its libFuzzer runtime (.ci/run only).
 HM_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

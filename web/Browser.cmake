@@ -4,15 +4,9 @@
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
 # site/ of the build folder.
 
-# The listening tuner needs FFTW and a capture device; the page has neither, so
-# its sources stay out of the layers here.
-foreach(layer hm_services hm_app)
-  get_target_property(sources ${layer} SOURCES)
-  list(FILTER sources EXCLUDE REGEX "/(sound/PeriodAnalysis|sound/PartialFit|sound/PitchDetector|app/ListenApplication)\\.cpp$")
-  set_property(TARGET ${layer} PROPERTY SOURCES ${sources})
-endforeach()
-
-hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_terminal hm_app)
+# The page does not link the listening tuner (hm_listen) yet: it has no
+# capture device.
+hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app)
 
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)

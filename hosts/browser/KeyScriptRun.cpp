@@ -3,14 +3,12 @@
 
 #include <memory>
 
-#include "common/RunTimeError.hpp"
 #include "hosts/Host.hpp"
 #include "hosts/KeyScript.hpp"
 #include "hosts/SampleSink.hpp"
-#include "hosts/ScriptRunner.hpp"
-#include "hosts/VirtualClock.hpp"
+#include "hosts/ScriptedHost.hpp"
 #include "hosts/browser/BrowserHost.hpp"
-#include "platform/TypeAheadBuffer.hpp"
+#include "platform/NullScreen.hpp"
 
 namespace hm {
 namespace {
@@ -28,58 +26,33 @@ class MemorySink final : public SampleSink {
   std::vector<std::int16_t>& samples_;
 };
 
-// The headless host's behaviour without its files: virtual time, scripted
-// keys, the sound into memory, pictures and text dropped.
+// The headless host without its files: the scripted virtual-time host, the
+// sound into memory, pictures and text dropped.
 class ScriptHost final : public Host {
  public:
   ScriptHost(std::vector<ScriptToken> script, VirtualClockOptions options)
-      : time_(std::move(options)), keyboard_(*this), runner_(std::move(script), time_, typeAhead_, [](const std::string&) {}) {
-    time_.SetBeforeWait([this](const std::function<bool()>& condition) { runner_.WhileWaitingForSound(condition); });
-  }
+      : scripted_(std::move(script), std::move(options), [](const std::string&) {}) {}
 
-  ProgramDevices Devices() override { return ProgramDevices{screen_, keyboard_, time_, time_.Engine(), console_, {}}; }
+  ProgramDevices Devices() override {
+    VirtualClock& time = scripted_.Time();
+    return ProgramDevices{screen_, scripted_.Keys(), time, time.Engine(), console_, {}};
+  }
   int Execute(const std::function<int()>& program) override {
     const int status = program();
-    time_.Finish();
+    scripted_.Time().Finish();
     return status;
   }
 
  private:
-  struct UnseenScreen final : Screen {
-    bool EnterMode9() override { return true; }
-    void Show(const Picture&, const Palette&) override {}
-    void ReturnToTextMode() override {}
-  };
   struct SilentConsole final : Console {
     void Write(std::string_view) override {}
     void WriteErrorLine(std::string_view) override {}
     bool ErrorsShowWithText() const override { return false; }
     void Finish() override {}
   };
-  // As the headless host's: a wait runs the script until it presses a key; a
-  // script used up ends the program as if its window were closed.
-  class ScriptKeyboard final : public Keyboard {
-   public:
-    explicit ScriptKeyboard(ScriptHost& host) : host_(host) {}
-    Keystroke WaitKeystroke() override {
-      if (const auto key = host_.typeAhead_.TryTake()) return *key;
-      if (host_.runner_.WhileWaitingForKey()) {
-        if (const auto key = host_.typeAhead_.TryTake()) return *key;
-      }
-      throw ProgramClosed();
-    }
-    std::optional<Keystroke> TryKeystroke() override { return host_.typeAhead_.TryTake(); }
-
-   private:
-    ScriptHost& host_;
-  };
-
-  TypeAheadBuffer typeAhead_;
-  VirtualClock time_;
-  UnseenScreen screen_;
+  NullScreen screen_;
   SilentConsole console_;
-  ScriptKeyboard keyboard_;
-  ScriptRunner runner_;
+  ScriptedHost scripted_;
 };
 
 }  // namespace

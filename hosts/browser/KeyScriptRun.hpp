@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The page's test hook: an application run on a headless key script in virtual
-// time inside the page, by the headless host's own clock and script runner
-// (hosts/VirtualClock, hosts/ScriptRunner). It gives the samples the headless
+// time inside the page, on the scripted virtual-time host the headless host
+// is built on too (hosts/ScriptedHost.hpp). It gives the samples the headless
 // host writes to its WAV file for the same script, so a test can hold the
 // page's sound against the desktop's, sample for sample.
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/RunTimeError.hpp"
 #include "hosts/headless/PngWriter.hpp"
 #include "hosts/headless/SoundFileWriter.hpp"
 #include "common/ProgramMessage.hpp"
@@ -29,42 +28,23 @@ VirtualClockOptions TimeOptions(const HeadlessSettings& settings) {
 HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
     : settings_(std::move(settings)),
       console_(console ? console : &terminal_),
-      time_(std::make_unique<VirtualClock>(TimeOptions(settings_))),
-      keyboard_(*this),
-      runner_(settings_.script, *time_, typeAhead_,
-              [this](const std::string& name) {
-                WritePicture((std::filesystem::path(settings_.snapDir) / (name + ".png")).string(), screen_.picture,
-                             screen_.palette);
-              }) {
-  // The time base calls this only when the condition does not hold yet.
-  time_->SetBeforeWait([this](const std::function<bool()>& condition) { runner_.WhileWaitingForSound(condition); });
+      scripted_(settings_.script, TimeOptions(settings_), [this](const std::string& name) {
+        WritePicture((std::filesystem::path(settings_.snapDir) / (name + ".png")).string(), screen_.picture,
+                     screen_.palette);
+      }) {
   if (settings_.input) {
-    input_ = std::make_unique<FileSoundInput>(*settings_.input, time_->SampleRate(),
-                                              [this](std::uint64_t readySample) { PassInputTime(readySample); });
+    input_ = std::make_unique<FileSoundInput>(*settings_.input, Time().SampleRate(),
+                                              [this](std::uint64_t readySample) { scripted_.PassInputTime(readySample); });
   }
 }
 
-void HeadlessHost::PassInputTime(std::uint64_t readySample) {
-  runner_.WhileWaitingForInput(readySample);
-  time_->RunUntil([] { return false; }, readySample);
-}
-
 ProgramDevices HeadlessHost::Devices() {
-  return ProgramDevices{screen_, keyboard_, *time_, time_->Engine(), *console_,
+  return ProgramDevices{screen_, scripted_.Keys(), Time(), Time().Engine(), *console_,
                         [this](const Picture& picture, const Palette& palette) { AtProgramEnd(picture, palette); },
                         input_.get()};
 }
 
 HeadlessHost::~HeadlessHost() = default;
-
-Keystroke HeadlessHost::ScriptKeyboard::WaitKeystroke() {
-  if (const auto key = host_.typeAhead_.TryTake()) return *key;
-  // Blocked: the script runs until it presses a key; used up, the program ends.
-  if (host_.runner_.WhileWaitingForKey()) {
-    if (const auto key = host_.typeAhead_.TryTake()) return *key;
-  }
-  throw ProgramClosed();
-}
 
 void HeadlessHost::AtProgramEnd(const Picture& picture, const Palette& palette) {
   if (settings_.snapEnd) WritePicture(*settings_.snapEnd, picture, palette);
@@ -72,16 +52,16 @@ void HeadlessHost::AtProgramEnd(const Picture& picture, const Palette& palette) 
 
 int HeadlessHost::Execute(const std::function<int()>& program) {
   const int status = program();
-  const bool wavWritten = time_->Finish();
+  const bool wavWritten = Time().Finish();
   if (!wavWritten) {
-    console_->WriteErrorLine(ProgramMessage(time_->WavFailure()));
+    console_->WriteErrorLine(ProgramMessage(Time().WavFailure()));
     outputFailed_ = true;
   }
   if (const int signal = StopSignals::Flag(); signal != 0) {
     std::string line = ProgramMessage(std::string("stopped by ") + StopSignals::Name(signal));
     if (settings_.wav && wavWritten) {
       char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%.3f", time_->WavSeconds());
+      std::snprintf(seconds, sizeof seconds, "%.3f", Time().WavSeconds());
       const std::string where = *settings_.wav == "-" ? "standard output" : *settings_.wav;
       line += "; " + where + " holds the first " + seconds + " s of sound";
     }

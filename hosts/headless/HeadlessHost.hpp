@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "hosts/Host.hpp"
-#include "hosts/TerminalConsole.hpp"
 #include "hosts/KeyScript.hpp"
-#include "hosts/ScriptRunner.hpp"
-#include "hosts/VirtualClock.hpp"
+#include "hosts/ScriptedHost.hpp"
+#include "hosts/TerminalConsole.hpp"
 #include "hosts/headless/FileSoundInput.hpp"
-#include "platform/TypeAheadBuffer.hpp"
 #include "hosts/headless/StopSignals.hpp"
+#include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {
 
@@ -53,8 +52,8 @@ class HeadlessHost final : public Host {
   const Picture& ShownPicture() const { return screen_.picture; }
   const Palette& ShownPalette() const { return screen_.palette; }
   bool InMode9() const { return screen_.inMode9; }
-  VirtualClock& Time() { return *time_; }
-  TypeAheadBuffer& TypeAhead() { return typeAhead_; }
+  VirtualClock& Time() { return scripted_.Time(); }
+  TypeAheadBuffer& TypeAhead() { return scripted_.TypeAhead(); }
 
  private:
   struct ShownScreen final : Screen {
@@ -69,20 +68,6 @@ class HeadlessHost final : public Host {
     bool inMode9 = false;
   };
 
-  // The keyboard: waits run the key script.
-  class ScriptKeyboard final : public Keyboard {
-   public:
-    explicit ScriptKeyboard(HeadlessHost& host) : host_(host) {}
-    Keystroke WaitKeystroke() override;
-    // What the script has typed ahead; the script itself runs only in waits.
-    std::optional<Keystroke> TryKeystroke() override { return host_.typeAhead_.TryTake(); }
-
-   private:
-    HeadlessHost& host_;
-  };
-
-  // The program waits for sound input arriving at readySample.
-  void PassInputTime(std::uint64_t readySample);
   // --snap-end: the picture as the program ends.
   void AtProgramEnd(const Picture& picture, const Palette& palette);
   void WritePicture(const std::string& path, const Picture& picture, const Palette& palette);
@@ -91,11 +76,8 @@ class HeadlessHost final : public Host {
   StopSignals stopSignals_;  // before the files are created, after they are completed
   TerminalConsole terminal_;
   Console* console_;
-  TypeAheadBuffer typeAhead_;
-  std::unique_ptr<VirtualClock> time_;
   ShownScreen screen_;
-  ScriptKeyboard keyboard_;
-  ScriptRunner runner_;
+  ScriptedHost scripted_;  // virtual time, the key script and its keyboard
   std::unique_ptr<FileSoundInput> input_;  // none unless settings_.input names a file
   bool outputFailed_ = false;
 };

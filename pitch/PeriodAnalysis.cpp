@@ -1,24 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "sound/PeriodAnalysis.hpp"
-
-#include <fftw3.h>
+#include "pitch/PeriodAnalysis.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
+#include "pitch/Fft.hpp"
+
 namespace hm {
 namespace {
-
-// FFTW's planner is not thread-safe (executing a plan is): every plan is made
-// and destroyed under this lock.
-std::mutex& PlannerLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 // The fine stage's window ends this many samples before the buffer's end, so
 // that the Newton steps (limited to a quarter period) never lag it out.
@@ -64,9 +57,8 @@ inline void ConjugateTimes(std::complex<double>& a, const std::complex<double>& 
 }  // namespace
 
 struct PeriodAnalysis::Spectrum {
-  fftw_plan coarseForward = nullptr;   // real coarseSize_ -> coarseSize_ / 2 + 1 bins
-  fftw_plan coarseBackward = nullptr;  // its inverse (unnormalised)
-  fftw_plan fineForward = nullptr;     // real fftSize_ -> fftSize_ / 2 + 1 bins
+  std::unique_ptr<RealFft> coarse;  // real coarseSize_ <-> coarseSize_ / 2 + 1 bins (inverse unnormalised)
+  std::unique_ptr<RealFft> fine;    // real fftSize_ -> fftSize_ / 2 + 1 bins
 };
 
 PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
@@ -82,19 +74,15 @@ PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
   const std::size_t bins = fftSize_ / 2 + 1;
 
   spectrum_ = new Spectrum;
-  frame_ = fftw_alloc_real(fftSize_);
-  work_ = fftw_alloc_real(fftSize_);
-  signalSpectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
-  crossSpectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
-  if (frame_ && work_ && signalSpectrum_ && crossSpectrum_) {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    const int coarse = static_cast<int>(coarseSize_), fine = static_cast<int>(fftSize_);
-    auto* spectrumOut = reinterpret_cast<fftw_complex*>(crossSpectrum_);
-    spectrum_->coarseForward = fftw_plan_dft_r2c_1d(coarse, work_, spectrumOut, FFTW_ESTIMATE);
-    spectrum_->coarseBackward = fftw_plan_dft_c2r_1d(coarse, spectrumOut, work_, FFTW_ESTIMATE);
-    spectrum_->fineForward = fftw_plan_dft_r2c_1d(fine, work_, spectrumOut, FFTW_ESTIMATE);
-  }
-  if (!spectrum_->coarseForward || !spectrum_->coarseBackward || !spectrum_->fineForward) {
+  frame_ = AllocateFftReals(fftSize_);
+  work_ = AllocateFftReals(fftSize_);
+  signalSpectrum_ = AllocateFftBins(bins);
+  crossSpectrum_ = AllocateFftBins(bins);
+  try {
+    if (!frame_ || !work_ || !signalSpectrum_ || !crossSpectrum_) throw std::bad_alloc();
+    spectrum_->coarse = std::make_unique<RealFft>(coarseSize_);
+    spectrum_->fine = std::make_unique<RealFft>(fftSize_);
+  } catch (const std::exception&) {
     Release();
     throw std::runtime_error("PeriodAnalysis: the FFT could not be planned");
   }
@@ -115,19 +103,12 @@ PeriodAnalysis::PeriodAnalysis(double shortestPeriod, double longestPeriod) {
 PeriodAnalysis::~PeriodAnalysis() { Release(); }
 
 void PeriodAnalysis::Release() {
-  if (spectrum_) {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    for (fftw_plan* plan : {&spectrum_->coarseForward, &spectrum_->coarseBackward, &spectrum_->fineForward}) {
-      if (*plan) fftw_destroy_plan(*plan);
-      *plan = nullptr;
-    }
-  }
   delete spectrum_;
   spectrum_ = nullptr;
-  fftw_free(frame_);
-  fftw_free(work_);
-  fftw_free(signalSpectrum_);
-  fftw_free(crossSpectrum_);
+  FreeFftArray(frame_);
+  FreeFftArray(work_);
+  FreeFftArray(signalSpectrum_);
+  FreeFftArray(crossSpectrum_);
   frame_ = work_ = nullptr;
   signalSpectrum_ = crossSpectrum_ = nullptr;
 }
@@ -163,12 +144,11 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine) {
 void PeriodAnalysis::CoarseDifference() {
   std::memcpy(work_, frame_, window_ * sizeof(double));
   std::fill(work_ + window_, work_ + coarseSize_, 0.0);
-  auto* cross = reinterpret_cast<fftw_complex*>(crossSpectrum_);
-  fftw_execute_dft_r2c(spectrum_->coarseForward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
-  fftw_execute_dft_r2c(spectrum_->coarseForward, work_, cross);
+  spectrum_->coarse->Forward(frame_, signalSpectrum_);
+  spectrum_->coarse->Forward(work_, crossSpectrum_);
   const std::size_t bins = coarseSize_ / 2 + 1;
   for (std::size_t k = 0; k < bins; ++k) ConjugateTimes(crossSpectrum_[k], signalSpectrum_[k]);
-  fftw_execute_dft_c2r(spectrum_->coarseBackward, cross, work_);
+  spectrum_->coarse->Backward(crossSpectrum_, work_);
 
   const double scale = 1.0 / static_cast<double>(coarseSize_);
   const double windowEnergy = squares_[window_];
@@ -346,8 +326,8 @@ void PeriodAnalysis::TaperedWindow(std::size_t count) {
   MakeTaper(count);
   for (std::size_t j = 0; j < count; ++j) work_[j] = taper_[j] * frame_[j];
   std::fill(work_ + count, work_ + fftSize_, 0.0);
-  fftw_execute_dft_r2c(spectrum_->fineForward, frame_, reinterpret_cast<fftw_complex*>(signalSpectrum_));
-  fftw_execute_dft_r2c(spectrum_->fineForward, work_, reinterpret_cast<fftw_complex*>(crossSpectrum_));
+  spectrum_->fine->Forward(frame_, signalSpectrum_);
+  spectrum_->fine->Forward(work_, crossSpectrum_);
   WeighCrossSpectrum(count);
 }
 

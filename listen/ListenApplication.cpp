@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenApplication.hpp"
+#include "listen/ListenApplication.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/ListenScreen.hpp"
-#include "app/ListenTargets.hpp"
+#include "listen/ListenScreen.hpp"
+#include "listen/ListenTargets.hpp"
 #include "common/StandardOutput.hpp"
 #include "sound/NoteNames.hpp"
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 namespace hm {
 namespace {

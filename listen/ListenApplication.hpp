@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "app/ListenTargets.hpp"
+#include "listen/ListenTargets.hpp"
 #include "app/Tuning.hpp"
 #include "lifecycle/Program.hpp"
 #include "sound/PitchTable.hpp"

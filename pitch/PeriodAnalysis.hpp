@@ -73,7 +73,7 @@ class PeriodAnalysis {
   PeriodEstimate Analyse(double& meanSquare, bool refine = true);
 
  private:
-  struct Spectrum;  // the FFT plans (FFTW types stay in the .cpp)
+  struct Spectrum;  // the FFTs (pitch/Fft.hpp stays in the .cpp)
 
   void Release();
 

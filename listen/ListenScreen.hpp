@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ListenTargets.hpp"
+#include "listen/ListenTargets.hpp"
 #include "display/Display.hpp"
 #include "lifecycle/Lifecycle.hpp"
 

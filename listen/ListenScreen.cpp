@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenScreen.hpp"
+#include "listen/ListenScreen.hpp"
 
 #include <algorithm>
 #include <cmath>

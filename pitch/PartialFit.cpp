@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "sound/PartialFit.hpp"
+#include "pitch/PartialFit.hpp"
 
-#include <fftw3.h>
+#include "pitch/Fft.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -18,11 +18,6 @@ constexpr std::size_t kWindowQuantum = 32;    // window lengths are rounded up t
 constexpr double kHighestPartialOfRate = 0.45;
 constexpr double kMaxCentsFromRough = 50;     // f1 this far from the period stage's estimate is not it
 constexpr std::size_t kMedianStride = 2;
-
-std::mutex& PlannerLock() {
-  static std::mutex lock;  // FFTW's planner is not thread-safe
-  return lock;
-}
 
 std::size_t NextPowerOfTwo(std::size_t n) {
   std::size_t p = 1;
@@ -66,7 +61,7 @@ struct LineFit {
 }  // namespace
 
 struct PartialFit::Plans {
-  std::vector<fftw_plan> forward;  // index log2(points)
+  std::vector<std::unique_ptr<RealFft>> forward;  // index log2(points)
 };
 
 PartialFit::PartialFit(double rate, double longestPeriod) : rate_(rate) {
@@ -79,24 +74,22 @@ PartialFit::PartialFit(double rate, double longestPeriod) : rate_(rate) {
   maxSize_ = std::max(kSmallestSize, NextPowerOfTwo(maxWindow_));
   const std::size_t bins = maxSize_ / 2 + 1;
   plans_ = new Plans;
-  inA_ = fftw_alloc_real(maxSize_);
-  inB_ = fftw_alloc_real(maxSize_);
-  outA_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
-  outB_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(bins));
-  bool planned = inA_ && inB_ && outA_ && outB_;
-  if (planned) {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    plans_->forward.assign(static_cast<std::size_t>(Log2(maxSize_)) + 1, nullptr);
-    for (std::size_t points = kSmallestSize; points <= maxSize_; points <<= 1) {
-      fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(points), inA_, reinterpret_cast<fftw_complex*>(outA_),
-                                            FFTW_ESTIMATE);
-      plans_->forward[static_cast<std::size_t>(Log2(points))] = plan;
-      planned = planned && plan;
-    }
-  }
-  if (!planned) {
+  inA_ = AllocateFftReals(maxSize_);
+  inB_ = AllocateFftReals(maxSize_);
+  outA_ = AllocateFftBins(bins);
+  outB_ = AllocateFftBins(bins);
+  if (!inA_ || !inB_ || !outA_ || !outB_) {
     Release();
-    throw std::runtime_error("PartialFit: the FFT could not be planned");
+    throw std::runtime_error("PartialFit: out of memory for the FFT");
+  }
+  try {
+    plans_->forward.resize(static_cast<std::size_t>(Log2(maxSize_)) + 1);
+    for (std::size_t points = kSmallestSize; points <= maxSize_; points <<= 1) {
+      plans_->forward[static_cast<std::size_t>(Log2(points))] = std::make_unique<RealFft>(points);
+    }
+  } catch (...) {
+    Release();
+    throw;
   }
   window_.assign(maxWindow_, 0.0);
   power_.assign(bins, 0.0);
@@ -107,19 +100,12 @@ PartialFit::PartialFit(double rate, double longestPeriod) : rate_(rate) {
 PartialFit::~PartialFit() { Release(); }
 
 void PartialFit::Release() {
-  if (plans_) {
-    std::lock_guard<std::mutex> guard(PlannerLock());
-    for (fftw_plan& plan : plans_->forward) {
-      if (plan) fftw_destroy_plan(plan);
-      plan = nullptr;
-    }
-  }
   delete plans_;
   plans_ = nullptr;
-  fftw_free(inA_);
-  fftw_free(inB_);
-  fftw_free(outA_);
-  fftw_free(outB_);
+  FreeFftArray(inA_);
+  FreeFftArray(inB_);
+  FreeFftArray(outA_);
+  FreeFftArray(outB_);
   inA_ = inB_ = nullptr;
   outA_ = outB_ = nullptr;
 }
@@ -143,9 +129,9 @@ void PartialFit::Transform(const double* newestFirst, std::size_t windowLength, 
   }
   std::fill(inA_ + windowLength, inA_ + size_, 0.0);
   std::fill(inB_ + windowLength, inB_ + size_, 0.0);
-  const fftw_plan plan = plans_->forward[static_cast<std::size_t>(Log2(size_))];
-  fftw_execute_dft_r2c(plan, inA_, reinterpret_cast<fftw_complex*>(outA_));
-  fftw_execute_dft_r2c(plan, inB_, reinterpret_cast<fftw_complex*>(outB_));
+  RealFft& fft = *plans_->forward[static_cast<std::size_t>(Log2(size_))];
+  fft.Forward(inA_, outA_);
+  fft.Forward(inB_, outB_);
   const std::size_t bins = size_ / 2 + 1;
   for (std::size_t k = 0; k < bins; ++k) {
     const double a = outA_[k].real() * outA_[k].real() + outA_[k].imag() * outA_[k].imag();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "sound/PitchHold.hpp"
+#include "pitch/PitchHold.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/ListenTargets.hpp"
+#include "listen/ListenTargets.hpp"
 
 #include <algorithm>
 #include <cmath>

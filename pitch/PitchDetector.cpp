@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "sound/PitchDetector.hpp"
+#include "pitch/PitchDetector.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 // input one analysis step runs and hands a PitchReading for the step's end to
 // the caller's sink. A step analyses the newest sound in two stages:
 //
-// - the period (sound/PeriodAnalysis.hpp, its coarse stage): the
+// - the period (pitch/PeriodAnalysis.hpp, its coarse stage): the
 //   difference function over the newest 2 x 33.3 ms (twice the longest period
 //   read, B0 a quarter tone flat), with octave-error guards. It names the
 //   note quickly and tells the next stage where the partials lie;
-// - the first partial (sound/PartialFit.hpp): each partial's frequency from
+// - the first partial (pitch/PartialFit.hpp): each partial's frequency from
 //   its phase advance between two windows of at least four periods, the
 //   stiff-string model f_n = n f0 sqrt(1 + B n^2) fitted to them, and the
 //   reading f1 = f0 sqrt(1 + B). A correlation over many periods (the way a
@@ -21,7 +21,7 @@
 //   fails (no partial above the noise, partials off the model: a chord, an
 //   inharmonic sound) has no candidate: the rough period is never shown.
 //
-// sound/PitchHold.hpp turns the steps' candidates into the reading shown: a
+// pitch/PitchHold.hpp turns the steps' candidates into the reading shown: a
 // note starts after a few agreeing steps and only near an onset, the reading
 // follows a line through the last 320 ms of candidates (weighted by age) at their own times.
 // Candidates within kHumCents of 50 or 60 Hz or their harmonics 2 to 5 are
@@ -39,9 +39,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/PartialFit.hpp"
-#include "sound/PeriodAnalysis.hpp"
-#include "sound/PitchHold.hpp"
+#include "pitch/PartialFit.hpp"
+#include "pitch/PeriodAnalysis.hpp"
+#include "pitch/PitchHold.hpp"
 
 namespace hm {
 

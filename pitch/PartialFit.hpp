@@ -35,8 +35,9 @@
 // (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
 // string, or the octave guard's mistake) and it is multiplied up first.
 //
-// All buffers and FFT plans (one per power of two up to the longest window)
-// are made by the constructor; Fit allocates nothing. Not thread-safe.
+// All buffers and FFTs (pitch/Fft.hpp, one per power of two up to the
+// longest window) are made by the constructor; Fit allocates nothing. Not
+// thread-safe.
 
 #include <complex>
 #include <cstddef>
