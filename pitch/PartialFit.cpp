@@ -206,9 +206,10 @@ double PartialFit::Correction(double roughHz, double noise) {
     bool lowestEmpty = true;  // the partials below m hold nothing above the noise
     for (int n = 1; n <= kMaxPartials && n * roughHz < top; ++n) {
       Band band;
-      MeasureBand(n * roughHz, roughHz, band);
+      const bool inside = MeasureBand(n * roughHz, roughHz, band);
       const double power = std::max(band.power, noise);
-      if (n < m && band.power > kPartialSnr * noise) lowestEmpty = false;
+      // (A peak at the band's edge is the slope of the partial beside it.)
+      if (n < m && inside && band.power > kPartialSnr * noise) lowestEmpty = false;
       if (n % m == 0) {
         on += power;
         ++onCount;

@@ -132,6 +132,90 @@ PluckedSound PluckedString(const Pluck& pluck, std::uint32_t rate) {
   return sound;
 }
 
+std::vector<float> StiffString(const StiffPluck& pluck, std::uint32_t rate) {
+  std::vector<double> sum(static_cast<std::size_t>(std::llround(pluck.seconds * rate)), 0.0);
+  const auto start = static_cast<std::size_t>(std::llround(pluck.silenceBefore * rate));
+  const double f0 = pluck.f1 / std::sqrt(1.0 + pluck.stiffness);
+  std::vector<double> note(sum.size() - std::min(sum.size(), start), 0.0);
+  for (int n = 1; n <= 60; ++n) {
+    const double nn = n;
+    const double hz = nn * f0 * std::sqrt(1.0 + pluck.stiffness * nn * nn);
+    if (hz >= kHarmonicLimit * rate) break;
+    double amplitude = std::sin(nn * std::numbers::pi * pluck.pluckAt) / (nn * nn);
+    if (n == 1) amplitude *= pluck.firstPartialGain;
+    const double decay = std::log(100.0) * (1.0 + 0.25 * (nn - 1)) / pluck.decay40dB;  // per second
+    const double perSample = std::exp(-decay / rate);
+    std::vector<double> partial(note.size(), 0.0);
+    AddPartial(partial, hz, rate, amplitude);
+    double envelope = 1;
+    for (std::size_t i = 0; i < note.size(); ++i, envelope *= perSample) note[i] += partial[i] * envelope;
+  }
+  double biggest = 0;
+  for (double v : note) biggest = std::max(biggest, std::fabs(v));
+  std::mt19937 random(pluck.seed);
+  const auto noisy = static_cast<std::size_t>(0.005 * rate);
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    double v = biggest > 0 ? pluck.peak * note[i] / biggest : 0.0;
+    if (i < noisy) v += pluck.attackNoise * pluck.peak * (2.0 * random() / 4294967295.0 - 1.0);
+    sum[start + i] = v;
+  }
+  return std::vector<float>(sum.begin(), sum.end());
+}
+
+std::vector<float> GlidingSawtooth(double hz, double (*cents)(double), std::uint32_t rate, double seconds, double rms) {
+  const auto count = static_cast<std::size_t>(std::llround(seconds * rate));
+  std::vector<double> sum(count, 0.0);
+  std::vector<double> phase(64, 0.0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double f = hz * std::exp2(cents(static_cast<double>(i) / rate) / 1200.0);
+    double v = 0;
+    for (std::size_t k = 1; k < phase.size() && k * f < kHarmonicLimit * rate; ++k) {
+      v += std::sin(phase[k]) / static_cast<double>(k);
+      phase[k] = std::fmod(phase[k] + 2.0 * std::numbers::pi * static_cast<double>(k) * f / rate, 2.0 * std::numbers::pi);
+    }
+    sum[i] = v;
+  }
+  double energy = 0;
+  for (double v : sum) energy += v * v;
+  const double scale = rms / std::sqrt(energy / static_cast<double>(count));
+  std::vector<float> out(count);
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>(sum[i] * scale);
+  return out;
+}
+
+std::vector<float> Hum(double mainsHz, std::uint32_t rate, double seconds, double rms) {
+  std::vector<double> sum(static_cast<std::size_t>(std::llround(seconds * rate)), 0.0);
+  double amplitude = 1;
+  for (int k = 1; k <= 5; ++k, amplitude /= 2) AddPartial(sum, k * mainsHz, rate, amplitude);
+  double energy = 0;
+  for (double v : sum) energy += v * v;
+  const double scale = rms / std::sqrt(energy / static_cast<double>(sum.size()));
+  std::vector<float> out(sum.size());
+  for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<float>(sum[i] * scale);
+  return out;
+}
+
+void AddPinkNoise(std::vector<float>& samples, double rms, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  constexpr int kRows = 16;
+  double rows[kRows] = {};
+  auto uniform = [&random] { return 2.0 * random() / 4294967295.0 - 1.0; };
+  std::vector<double> pink(samples.size());
+  double energy = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    // Row r changes every 2^r samples (on the lowest set bit of i).
+    int row = 0;
+    for (std::size_t bits = i + 1; (bits & 1) == 0 && row < kRows - 1; bits >>= 1) ++row;
+    rows[row] = uniform();
+    double v = uniform();
+    for (double r : rows) v += r;
+    pink[i] = v;
+    energy += v * v;
+  }
+  const double scale = energy > 0 ? rms / std::sqrt(energy / static_cast<double>(samples.size())) : 0.0;
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(samples[i] + scale * pink[i]);
+}
+
 std::vector<PitchReading> DetectAll(const std::vector<float>& samples, std::uint32_t rate, std::size_t chunk) {
   struct Collector : PitchReadingSink {
     std::vector<PitchReading> readings;

@@ -49,6 +49,37 @@ struct PluckedSound {
 // of zero-mean noise.
 PluckedSound PluckedString(const Pluck& pluck, std::uint32_t rate);
 
+// A stiff string: partials at n f0 sqrt(1 + B n^2) (f0 chosen so that the
+// first partial is exactly f1), each with the amplitude of a string plucked
+// at pluckAt of its length (sin(n pi p) / n^2, times firstPartialGain for
+// n = 1), decaying the faster the higher (partial n loses 40 dB in
+// decay40dB / (1 + 0.25 (n - 1))), all below 0.45 x rate; the pluck's first
+// 5 ms add white noise of attackNoise x the peak.
+struct StiffPluck {
+  double f1 = 110;
+  double stiffness = 0;        // B
+  double pluckAt = 0.2;        // of the string's length from the bridge
+  double decay40dB = 3;
+  double silenceBefore = 0.2;
+  double seconds = 2.5;
+  double peak = 0.5;
+  double firstPartialGain = 1;
+  double attackNoise = 0.1;
+  std::uint32_t seed = 1;
+};
+std::vector<float> StiffString(const StiffPluck& pluck, std::uint32_t rate);
+
+// A band-limited sawtooth whose pitch is hz x 2^(cents(t) / 1200) at t
+// seconds, at the given RMS level (phase integrated sample by sample).
+std::vector<float> GlidingSawtooth(double hz, double (*cents)(double), std::uint32_t rate, double seconds, double rms);
+
+// Mains hum: mainsHz and its harmonics 2 to 5 (each half the one below), at
+// the given RMS level.
+std::vector<float> Hum(double mainsHz, std::uint32_t rate, double seconds, double rms);
+
+// Pink noise (Voss-McCartney, 16 rows) of about the given RMS level.
+void AddPinkNoise(std::vector<float>& samples, double rms, std::uint32_t seed);
+
 // Runs a fresh detector over samples, chunk samples at a time, and returns
 // every step's reading.
 std::vector<PitchReading> DetectAll(const std::vector<float>& samples, std::uint32_t rate, std::size_t chunk = 512);

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The listener's reading on sounds built to test what it reads: stiff
+// strings (the first partial, not the stretched series), a turning peg (lag
+// and settling), hum and noise before a note, a second string, a strum, an
+// inharmonic sound, the ends of the range. All in the detector's own time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pitch/PitchDetector.hpp"
+#include "sound/NoteNames.hpp"
+#include "tests/PitchTestSignals.hpp"
+
+namespace hm {
+namespace {
+
+using testing::CentsOff;
+using testing::DetectAll;
+using testing::Median;
+using testing::StiffPluck;
+using testing::StiffString;
+
+constexpr std::uint32_t kRate = 48000;
+
+struct Judged {
+  std::vector<double> cents;  // signed, of every reading in the stretch
+  int steps = 0, readings = 0;
+  double first = -1;  // seconds from the start of the stretch to the first reading
+};
+
+// The readings from `from` to `to` seconds against hz.
+Judged Judge(const std::vector<PitchReading>& readings, double hz, double from, double to) {
+  Judged judged;
+  for (const PitchReading& r : readings) {
+    if (r.stable && judged.first < 0 && r.seconds >= from) judged.first = r.seconds - from;
+    if (r.seconds < from || r.seconds > to) continue;
+    ++judged.steps;
+    if (!r.stable) continue;
+    ++judged.readings;
+    judged.cents.push_back(CentsOff(r.hz, hz));
+  }
+  return judged;
+}
+
+double WorstOf(const std::vector<double>& cents) {
+  double worst = 0;
+  for (double c : cents) worst = std::max(worst, std::fabs(c));
+  return worst;
+}
+
+TEST(PitchFirstPartialTest, StiffStringsReadTheirFirstPartial) {
+  struct Case {
+    double f1, stiffness, pluckAt;
+  };
+  std::vector<Case> cases;
+  for (double stiffness : {0.0, 1e-4, 3e-4, 1e-3}) {
+    for (double pluckAt : {0.5, 0.2, 0.08}) {  // mid-string to near the bridge
+      for (double f1 : {82.41, 146.83, 329.63}) cases.push_back({f1, stiffness, pluckAt});
+    }
+  }
+  for (const Case& c : cases) {
+    StiffPluck pluck;
+    pluck.f1 = c.f1;
+    pluck.stiffness = c.stiffness;
+    pluck.pluckAt = c.pluckAt;
+    pluck.seconds = 2.0;
+    const std::string what = std::to_string(c.f1) + " Hz, B " + std::to_string(c.stiffness) + ", plucked at " +
+                             std::to_string(c.pluckAt);
+    const Judged judged = Judge(DetectAll(StiffString(pluck, kRate), kRate), c.f1, pluck.silenceBefore + 0.15, 1.8);
+    EXPECT_EQ(judged.readings, judged.steps) << what;
+    EXPECT_LE(std::fabs(Median(judged.cents)), 0.05) << what;
+    EXPECT_LE(WorstOf(judged.cents), 1.0) << what;
+  }
+}
+
+// The bass strings at the bottom of the range, their first partial weak (a
+// small microphone): the reading is still the first partial.
+TEST(PitchFirstPartialTest, StiffBassStringsReadAtTheBottomOfTheRange) {
+  for (double f1 : {30.87, 41.20}) {
+    for (double gain : {1.0, 0.1}) {
+      StiffPluck pluck;
+      pluck.f1 = f1;
+      pluck.stiffness = 3e-4;
+      pluck.firstPartialGain = gain;
+      pluck.decay40dB = 4;
+      pluck.seconds = 2.5;
+      const std::string what = std::to_string(f1) + " Hz, first partial x" + std::to_string(gain);
+      const Judged judged = Judge(DetectAll(StiffString(pluck, kRate), kRate), f1, pluck.silenceBefore + 0.4, 2.4);
+      ASSERT_GT(judged.readings, 0) << what;
+      EXPECT_LE(std::fabs(Median(judged.cents)), 0.5) << what;
+      std::vector<double> off = judged.cents;
+      for (double& c : off) c = std::fabs(c);
+      std::sort(off.begin(), off.end());
+      EXPECT_LE(off[off.size() * 9 / 10], 1.0) << what;
+      EXPECT_GE(judged.readings, judged.steps * 9 / 10) << what;
+    }
+  }
+}
+
+TEST(PitchFirstPartialTest, TheTopOfTheRangeReadsWithinATenthOfACent) {
+  struct Case {
+    testing::Waveform waveform;
+    double hz;
+  };
+  for (const Case& c : {Case{testing::Waveform::kSawtooth, 659.26}, Case{testing::Waveform::kSine, 4186.01}}) {
+    const std::vector<float> tone = testing::SteadyTone(c.waveform, c.hz, kRate, 1.0, 0.25);
+    const Judged judged = Judge(DetectAll(tone, kRate), c.hz, 0.25, 1.0);
+    EXPECT_EQ(judged.readings, judged.steps) << c.hz;
+    EXPECT_LE(WorstOf(judged.cents), 0.1) << c.hz;
+  }
+}
+
+// A turning peg: -30 cents to 0 over 2 s, then held for 1 s.
+double Glide(double t) { return t < 0.5 ? -30.0 : t < 2.5 ? -30.0 + 15.0 * (t - 0.5) : 0.0; }
+
+TEST(PitchFirstPartialTest, AGlideIsFollowedWithoutLagAndSettlesAtOnce) {
+  for (double hz : {110.0, 196.0, 440.0}) {
+    const std::vector<float> tone = testing::GlidingSawtooth(hz, Glide, kRate, 3.5, 0.25);
+    const std::vector<PitchReading> readings = DetectAll(tone, kRate);
+    // The lag: the mean error during the glide over its slope.
+    double sum = 0;
+    int count = 0;
+    double largestStep = 0, previous = 0;
+    bool settledOut = false;
+    for (const PitchReading& r : readings) {
+      if (!r.stable) {
+        if (r.seconds > 0.3) settledOut = true;
+        continue;
+      }
+      const double cents = CentsOff(r.hz, hz);
+      if (r.seconds > 0.9 && r.seconds < 2.4) {
+        sum += cents - Glide(r.seconds);
+        ++count;
+      }
+      if (r.seconds >= 2.55) {
+        EXPECT_NEAR(cents, 0, 1.0) << hz << " Hz at " << r.seconds << " s";
+      }
+      if (r.seconds >= 3.0) largestStep = std::max(largestStep, std::fabs(cents - previous));
+      previous = cents;
+    }
+    ASSERT_GT(count, 100) << hz;
+    EXPECT_FALSE(settledOut) << hz << ": the reading dropped out";
+    const double lagSeconds = -(sum / count) / 15.0;
+    EXPECT_LE(std::fabs(lagSeconds), 0.02) << hz;
+    EXPECT_LT(largestStep, 0.3) << hz << ": held, the reading is steady";
+  }
+}
+
+// What comes before a pluck: hum 30 dB below it, noise 20 and 10 dB below.
+TEST(PitchFirstPartialTest, HumAndNoiseBeforeANoteShowNothingAndTheNoteReads) {
+  StiffPluck pluck;
+  pluck.f1 = 110;
+  pluck.stiffness = 1e-4;
+  pluck.silenceBefore = 1.0;
+  pluck.seconds = 2.5;
+  const std::vector<float> note = StiffString(pluck, kRate);
+  const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+  const double noteRms = testing::RmsOf(note, start, start + kRate);
+  enum Lead { kHum50, kHum60, kWhite20, kWhite10, kPink20 };
+  for (Lead lead : {kHum50, kHum60, kWhite20, kWhite10, kPink20}) {
+    std::vector<float> sound = note;
+    if (lead == kHum50 || lead == kHum60) {
+      const std::vector<float> hum = testing::Hum(lead == kHum50 ? 50 : 60, kRate, pluck.seconds, noteRms / 31.6);
+      for (std::size_t i = 0; i < sound.size(); ++i) sound[i] += hum[i];
+    } else if (lead == kPink20) {
+      testing::AddPinkNoise(sound, noteRms / 10, 5);
+    } else {
+      testing::AddWhiteNoise(sound, noteRms / (lead == kWhite20 ? 10 : 3.16), 5);
+    }
+    const std::vector<PitchReading> readings = DetectAll(sound, kRate);
+    const Judged before = Judge(readings, 110, 0, pluck.silenceBefore);
+    EXPECT_EQ(before.readings, 0) << "lead " << lead;
+    const Judged after = Judge(readings, 110, pluck.silenceBefore + 0.15, pluck.silenceBefore + 1.0);
+    EXPECT_GE(after.readings, after.steps * 8 / 10) << "lead " << lead;
+    EXPECT_LE(WorstOf(after.cents), 5.0) << "lead " << lead;
+  }
+}
+
+TEST(PitchFirstPartialTest, HumAloneIsNoNote) {
+  for (double mains : {50.0, 60.0}) {
+    for (double rms : {1e-3, 1e-2}) {  // -60 and -40 dBFS
+      const Judged judged = Judge(DetectAll(testing::Hum(mains, kRate, 2.0, rms), kRate), mains, 0, 2.0);
+      EXPECT_EQ(judged.readings, 0) << mains << " Hz at " << rms;
+    }
+  }
+}
+
+// Quiet plucks are read.
+TEST(PitchFirstPartialTest, QuietPlucksRead) {
+  for (double peakDb : {-46.0, -66.0}) {
+    StiffPluck pluck;
+    pluck.f1 = 196;
+    pluck.peak = std::pow(10.0, peakDb / 20);
+    pluck.seconds = 1.5;
+    const Judged judged = Judge(DetectAll(StiffString(pluck, kRate), kRate), 196, 0.35, 1.4);
+    EXPECT_GE(judged.readings, judged.steps * 8 / 10) << peakDb;
+    EXPECT_LE(WorstOf(judged.cents), 1.0) << peakDb;
+  }
+}
+
+// A second string rings 20 dB below the one plucked: the plucked one is read,
+// in its own octave, while it rings.
+TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
+  struct Case {
+    double plucked, other;
+  };
+  for (const Case& c : {Case{110.0, 164.81}, Case{110.0, 82.41}, Case{196.0, 146.83}, Case{82.41, 123.47}}) {
+    StiffPluck pluck;
+    pluck.f1 = c.plucked;
+    pluck.stiffness = 1e-4;
+    pluck.seconds = 2.5;
+    StiffPluck ringing = pluck;
+    ringing.f1 = c.other;
+    ringing.silenceBefore = 0.05;
+    ringing.decay40dB = pluck.decay40dB;  // so it stays 20 dB below
+    ringing.peak = pluck.peak / 10;
+    ringing.seed = 2;
+    std::vector<float> sound = StiffString(pluck, kRate);
+    const std::vector<float> other = StiffString(ringing, kRate);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] += other[i];
+    const Judged judged = Judge(DetectAll(sound, kRate), c.plucked, pluck.silenceBefore + 0.15, 2.0);
+    const std::string what = std::to_string(c.plucked) + " Hz with " + std::to_string(c.other) + " Hz";
+    int named = 0;
+    for (double cents : judged.cents) named += std::fabs(cents) < 50 ? 1 : 0;
+    EXPECT_EQ(named, judged.readings) << what << ": another note shown";
+    EXPECT_GE(named, judged.steps * 99 / 100) << what;
+  }
+}
+
+// Six strings strummed 15 ms apart: no reading, or one of the strings.
+TEST(PitchFirstPartialTest, AStrumShowsNothingOrAStringOfTheChord) {
+  const double strings[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+  std::vector<float> sound;
+  for (int i = 0; i < 6; ++i) {
+    StiffPluck pluck;
+    pluck.f1 = strings[i];
+    pluck.stiffness = 1e-4;
+    pluck.silenceBefore = 0.2 + 0.015 * i;
+    pluck.seconds = 2.0;
+    pluck.peak = 0.15;
+    pluck.seed = static_cast<std::uint32_t>(i + 1);
+    const std::vector<float> one = StiffString(pluck, kRate);
+    if (sound.empty()) sound.assign(one.size(), 0.0f);
+    for (std::size_t n = 0; n < sound.size(); ++n) sound[n] += one[n];
+  }
+  for (const PitchReading& r : DetectAll(sound, kRate)) {
+    if (!r.stable) continue;
+    double nearest = 1e9;
+    for (double s : strings) nearest = std::min(nearest, std::fabs(CentsOff(r.hz, s)));
+    EXPECT_LE(nearest, 2.0) << r.seconds << " s: " << r.hz << " Hz";
+  }
+}
+
+// A sound with a period-like start but partials off any harmonic series (a
+// bell's): the fine stage finds no string, so nothing is shown, never the
+// rough period.
+TEST(PitchFirstPartialTest, AnInharmonicSoundShowsNothing) {
+  const double ratios[] = {1.0, 2.32, 3.87, 5.41, 6.93};
+  std::vector<float> sound(2 * kRate, 0.0f);
+  for (double ratio : ratios) {
+    const std::vector<float> partial = testing::SteadyTone(testing::Waveform::kSine, 180.0 * ratio, kRate, 2.0, 0.1 / ratio);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] += partial[i];
+  }
+  int shown = 0;
+  for (const PitchReading& r : DetectAll(sound, kRate)) shown += r.stable ? 1 : 0;
+  EXPECT_EQ(shown, 0);
+}
+
+}  // namespace
+}  // namespace hm
