@@ -64,7 +64,7 @@ class PartialFit {
   static constexpr int kMaxPartials = 10;
   static constexpr double kPartialSnr = 30;
   static constexpr double kRelativeFloor = 1e-4;  // 40 dB below the strongest partial
-  static constexpr double kMaxResidualCents = 6;
+  static constexpr double kMaxResidualCents = 4.5;
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
 

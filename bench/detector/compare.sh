@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The listener against aubio's pitch methods on the same files: builds the
+# corpus (bench/detector/DetectorSounds.cpp's synthetic sounds; fluidsynth
+# renders of fluid-soundfont-gm's guitar programs 24-31 on the open strings
+# of standard, drop-D and seven-string tuning, and the same renders detuned
+# by exact resampling with sox), measures each sampled note's first partial
+# on its own, runs `harmonimeter listen --headless --print` and `aubiopitch`
+# (yin yinfft yinfast mcomb fcomb schmitt specacf, hop 10 ms) over every
+# file, one process at a time, and prints the goals' figures, one row per
+# goal, one column per method (bench/detector/score.py). Not part of ctest:
+# it takes a few minutes.
+#   bench/detector/compare.sh BUILD_DIR [WORK_DIR]
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+work="${2:-$(mktemp -d)}"
+here="$(cd "$(dirname "$0")" && pwd)"
+binary="$build/harmonimeter"
+sounds="$build/bench/hm_detector_sounds"
+soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
+for tool in fluidsynth sox aubiopitch python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
+done
+mkdir -p "$work/wav" "$work/out"
+"$sounds" make "$work/wav"
+
+# A one-track MIDI file: program $1, note $2 held 2 s, then 0.5 s of nothing.
+midi_file() {
+  local program note
+  program=$(printf '\\x%02x' "$1"); note=$(printf '\\x%02x' "$2")
+  {
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
+    printf 'MTrk\x00\x00\x00\x11'
+    printf "\\x00\\xc0${program}"
+    printf "\\x00\\x90${note}\\x64"
+    printf "\\x8f\\x00\\x80${note}\\x40"
+    printf '\x83\x60\xff\x2f\x00'
+  } > "$3"
+}
+for program in 24 25 26 27 28 29 30 31; do
+  for note in 35 38 40 45 50 55 59 64; do  # B1 D2 E2 A2 D3 G3 B3 E4
+    name="gm${program}_${note}"
+    midi_file "$program" "$note" "$work/note.mid"
+    fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$name.wav" "$soundfont" "$work/note.mid" >/dev/null 2>&1
+    nominal=$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')
+    for detune in 0 13 -27; do
+      file="$name"
+      if [ "$detune" != 0 ]; then
+        file="${name}_d${detune}"
+        factor=$(awk -v c="$detune" 'BEGIN { printf "%.9f", 2 ^ (c / 1200) }')
+        sox "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
+      fi
+      hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
+      read -r truth drift < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
+      printf '%s\tsampled\t%s\t0\t1.8\t%s\n' "$file" "$truth" "$drift" >> "$work/wav/manifest.tsv"
+    done
+  done
+done
+
+# Every method over every file, one process at a time, CPU time summed.
+methods="listener yin yinfft yinfast mcomb fcomb schmitt specacf"
+: > "$work/cpu.tsv"
+for method in $methods; do
+  mkdir -p "$work/out/$method"
+  start=$(awk '{ print $16 + $17 }' /proc/$$/stat)
+  while IFS=$'\t' read -r name _; do
+    if [ "$method" = listener ]; then
+      "$binary" listen --headless --no-settings --print --input-wav "$work/wav/$name.wav" > "$work/out/$method/$name.txt"
+    else
+      aubiopitch -i "$work/wav/$name.wav" -p "$method" -B 2048 -H 480 > "$work/out/$method/$name.txt"
+    fi
+  done < "$work/wav/manifest.tsv"
+  end=$(awk '{ print $16 + $17 }' /proc/$$/stat)
+  printf '%s\t%s\n' "$method" "$((end - start))" >> "$work/cpu.tsv"  # clock ticks (1/100 s) of the children
+done
+seconds=$(for f in "$work"/wav/*.wav; do soxi -D "$f" 2>/dev/null; done | awk '{ s += $1 } END { print s }')
+python3 "$here/score.py" "$work" "$seconds" $methods

@@ -1,0 +1,162 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The figures of bench/detector/compare.sh: score.py WORK SECONDS METHOD...
+# Reads WORK/wav/manifest.tsv, WORK/out/METHOD/NAME.txt (time and Hz per
+# step, 0 or "-" for none) and WORK/cpu.tsv; prints one Markdown table.
+import math
+import statistics
+import sys
+
+work, seconds, methods = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+rows = [line.rstrip('\n').split('\t') for line in open(f'{work}/wav/manifest.tsv')]
+cpu = dict(line.split() for line in open(f'{work}/cpu.tsv'))
+
+
+def readings(method, name):
+    out = []
+    for line in open(f'{work}/out/{method}/{name}.txt'):
+        fields = line.split()
+        if len(fields) < 2:
+            continue
+        hz = 0.0 if fields[1] == '-' else float(fields[1])
+        out.append((float(fields[0]), hz if hz > 0 else 0.0))
+    return out
+
+
+def cents(hz, ref):
+    return 1200 * math.log2(hz / ref)
+
+
+def pct(values, q):
+    if not values:
+        return float('nan')
+    values = sorted(values)
+    return values[min(len(values) - 1, int(q * len(values)))]
+
+
+def judged(r, start, end):
+    return [(t, hz) for t, hz in r if start <= t <= end]
+
+
+def score(method):
+    f = {}
+    stiff_err, stiff_files, stiff_ok = [], 0, 0
+    s_abs, s_stable, s_steps, s_read, s_wrong, s_first, s_firstn, s_jump = [], [], 0, 0, 0, 0, 0, []
+    lead_steps = lead_read = alone_steps = alone_read = 0
+    noisy_steps = noisy_read = noisy_wrong = 0
+    quiet_steps = quiet_read = 0
+    sec_steps = sec_named = sec_octave = 0
+    strum_read = strum_out = 0
+    lags, settles, sharp = [], [], []
+    bass_err, bass_first = [], []
+    top = []
+    for name, group, hz, onset, end, extra in rows:
+        hz, onset, end = float(hz), float(onset), float(end)
+        if not hz > 0:
+            continue  # no truth measured
+        r = readings(method, name)
+        if group == 'stiff':
+            stiff_files += 1
+            steps = judged(r, onset + 0.15, end)
+            errs = [cents(h, hz) for _, h in steps if h > 0]
+            stiff_err += errs
+            stiff_ok += len(errs) == len(steps) and all(abs(e) <= 1 for e in errs)
+        elif group == 'sampled':
+            steps = judged(r, onset + 0.15, end)
+            s_steps += len(steps)
+            errs = [cents(h, hz) for _, h in steps if h > 0]
+            s_read += len(errs)
+            s_wrong += sum(abs(e) > 50 for e in errs)
+            right = [abs(e) for e in errs if abs(e) <= 50]
+            s_abs += right
+            if abs(float(extra)) <= 0.3:
+                s_stable += right
+                window = judged(r, 0.3, 1.5)
+                if window and all(h > 0 for _, h in window):
+                    steady = [cents(h, hz) for _, h in window]
+                    s_jump.append(max(abs(a - b) for a, b in zip(steady, steady[1:])))
+            if hz >= 60:
+                s_firstn += 1
+                first = next((t for t, h in r if h > 0 and t >= onset), None)
+                s_first += first is not None and first - onset <= 0.1
+        elif group == 'lead':
+            steps = judged(r, 0, onset - 0.01)
+            lead_steps += len(steps)
+            lead_read += sum(h > 0 for _, h in steps)
+        elif group == 'humalone':
+            alone_steps += len(r)
+            alone_read += sum(h > 0 for _, h in r)
+        elif group == 'noisy':
+            steps = judged(r, onset + 0.15, end)
+            noisy_steps += len(steps)
+            noisy_read += sum(h > 0 for _, h in steps)
+            noisy_wrong += sum(h > 0 and abs(cents(h, hz)) > 50 for _, h in steps)
+        elif group == 'quiet':
+            steps = judged(r, onset + 0.15, end)
+            quiet_steps += len(steps)
+            quiet_read += sum(h > 0 for _, h in steps)
+        elif group == 'second':
+            steps = judged(r, onset + 0.15, end)
+            sec_steps += len(steps)
+            sec_named += sum(h > 0 and abs(cents(h, hz)) < 50 for _, h in steps)
+            sec_octave += sum(h > 0 and abs(abs(cents(h, hz)) - 1200) < 50 for _, h in steps)
+        elif group == 'strum':
+            chord = [float(x) for x in extra.split(',')]
+            for t, h in judged(r, onset, end):
+                if h > 0:
+                    strum_read += 1
+                    strum_out += min(abs(cents(h, c)) for c in chord) > 2
+        elif group == 'glide':
+            glide = lambda t: -30 if t < 0.5 else (-30 + 15 * (t - 0.5) if t < 2.5 else 0)
+            errs = [cents(h, hz) - glide(t) for t, h in judged(r, 0.9, 2.4) if h > 0]
+            if errs:
+                lags.append(-1000 * statistics.mean(errs) / 15)
+            after = judged(r, 2.5, 3.5)
+            bad = [t for t, h in after if h <= 0 or abs(cents(h, hz)) > 1]
+            settles.append(1000 * (max(bad) + 0.01 - 2.5) if bad else 0)
+        elif group == 'sharp':
+            bad = [t for t, h in judged(r, 0, 1.0) if h <= 0 or abs(cents(h, hz)) > 1]
+            sharp.append(1000 * (max(bad) + 0.01) if bad else 0)
+        elif group == 'bass':
+            errs = [abs(cents(h, hz)) for _, h in judged(r, onset + 0.4, end) if h > 0]
+            bass_err += errs
+            first = next((t for t, h in r if h > 0 and t >= onset), None)
+            if name.startswith('bass_30'):
+                bass_first.append(1000 * (first - onset) if first is not None else float('nan'))
+        elif group == 'top':
+            top += [abs(cents(h, hz)) for _, h in judged(r, 0.3, end) if h > 0]
+    f['stiff: median signed error, cents'] = statistics.median(stiff_err) if stiff_err else float('nan')
+    f['stiff: files with every step within +-1 cent'] = f'{stiff_ok}/{stiff_files}'
+    f['sampled: median error, cents'] = statistics.median(s_abs) if s_abs else float('nan')
+    f['sampled, stable notes: 90th percentile, cents'] = pct(s_stable, 0.9)
+    f['sampled: steps with a wrong note or octave, %'] = 100 * s_wrong / max(1, s_steps)
+    f['sampled: steps with a reading, %'] = 100 * s_read / max(1, s_steps)
+    f['sampled: first reading within 100 ms (B1 up), % files'] = 100 * s_first / max(1, s_firstn)
+    f['sampled, stable notes: median of the largest step, cents'] = statistics.median(s_jump) if s_jump else float('nan')
+    f['glide: lag, ms (worst of 3)'] = max(lags, key=abs) if lags else float('nan')
+    f['glide: settled within +-1 cent after its end, ms (worst)'] = max(settles) if settles else float('nan')
+    f['4 cents sharp start: within +-1 cent from, ms (worst)'] = max(sharp) if sharp else float('nan')
+    f['hum/noise before a note: steps with a reading, %'] = 100 * lead_read / max(1, lead_steps)
+    f['hum alone: steps with a reading, %'] = 100 * alone_read / max(1, alone_steps)
+    f['noise 20/10 dB below: wrong note or octave, % steps'] = 100 * noisy_wrong / max(1, noisy_steps)
+    f['noise 20/10 dB below: steps with a reading, %'] = 100 * noisy_read / max(1, noisy_steps)
+    f['quiet plucks (-46, -66 dBFS): steps with a reading, %'] = 100 * quiet_read / max(1, quiet_steps)
+    f['second string 20 dB below: plucked one named, % steps'] = 100 * sec_named / max(1, sec_steps)
+    f['second string: wrong-octave steps'] = sec_octave
+    f['strum: readings off every chord string by > 2 cents, %'] = 100 * strum_out / max(1, strum_read)
+    f['B0/E1 stiff bass: median error from 400 ms, cents'] = statistics.median(bass_err) if bass_err else float('nan')
+    f['B0/E1 stiff bass: 90th percentile, cents'] = pct(bass_err, 0.9)
+    f['B0: first reading, ms'] = max(bass_first) if bass_first else float('nan')
+    f['sawtooth E5, sine C8: median error, cents'] = statistics.median(top) if top else float('nan')
+    f['CPU per second of input, ms'] = 10 * float(cpu[method]) / seconds * 1000 / 1000
+    return f
+
+
+scores = {m: score(m) for m in methods}
+print('| figure | ' + ' | '.join(methods) + ' |')
+print('|---|' + '---|' * len(methods))
+for key in scores[methods[0]]:
+    cells = []
+    for m in methods:
+        v = scores[m][key]
+        cells.append(v if isinstance(v, str) else ('-' if v != v else f'{v:.3f}' if abs(v) < 10 else f'{v:.1f}'))
+    print(f'| {key} | ' + ' | '.join(cells) + ' |')
