@@ -268,10 +268,11 @@ double FirstPartial(const std::vector<float>& x, int rate, double from, double n
   return f0 * std::sqrt(1 + b);
 }
 
-// The lowest partial of the sound: of the strongest peak's sub-multiples
-// (down to an eighth, and not below 25 Hz) the lowest that holds a peak within
-// 30 dB of it. (A guitar's "harmonics" sample sounds far above its key.)
-double LowestPartial(const std::vector<float>& x, int rate, double from) {
+// The lowest partial of the sound where the key's note does not sound (a
+// guitar's "harmonics" sample sounds far above its key): of the strongest
+// peak's sub-multiples (down to an eighth, not below 25 Hz) the lowest that
+// holds a peak within 30 dB of it.
+double LowestPartial(const std::vector<float>& x, int rate, double from, double nominal) {
   const auto length = static_cast<std::size_t>(rate);
   const auto start = static_cast<std::size_t>(from * rate);
   if (start + length > x.size()) return 0;
@@ -297,6 +298,10 @@ double LowestPartial(const std::vector<float>& x, int rate, double from) {
     if (std::norm(out[k]) > std::norm(out[strongest])) strongest = k;
   }
   const double top = static_cast<double>(strongest) * binHz, power = std::norm(out[strongest]);
+  // The key's note sounds when its first or second partial is within 50 dB
+  // of the strongest.
+  const double quarterTone = 0.03 * nominal;
+  if (peakNear(nominal, quarterTone) >= 1e-5 * power || peakNear(2 * nominal, 2 * quarterTone) >= 1e-5 * power) return nominal;
   double lowest = top;
   for (int k = 2; k <= 8 && top / k >= 25; ++k) {
     if (peakNear(top / k, 0.01 * top / k + 2 * binHz) >= 1e-3 * power) lowest = top / k;
@@ -308,10 +313,8 @@ int Truth(const std::string& path, double nominal, double onset) {
   int rate = 0;
   const std::vector<float> x = ReadMono(path, rate);
   if (x.empty()) return 1;
-  // The key's frequency only where the sound's lowest partial agrees with it
-  // within a quarter tone; else the lowest partial found.
-  const double lowest = LowestPartial(x, rate, onset + 0.3);
-  if (lowest > 0 && std::fabs(1200 * std::log2(lowest / nominal)) > 50) nominal = lowest;
+  const double lowest = LowestPartial(x, rate, onset + 0.3, nominal);
+  if (lowest > 0) nominal = lowest;
   const double whole = FirstPartial(x, rate, onset + 0.3, nominal, 1.0);
   const double early = FirstPartial(x, rate, onset + 0.3, whole, 0.5);
   const double late = FirstPartial(x, rate, onset + 0.8, whole, 0.5);
