@@ -142,9 +142,9 @@ void PartialFit::Transform(const double* newestFirst, std::size_t windowLength, 
 
 // The median power of the spectrum: most bins of a string's spectrum hold no
 // partial, so it stands for the noise.
-double PartialFit::NoiseFloor() const {
+double PartialFit::NoiseFloor() {
   const std::size_t bins = size_ / 2 + 1;
-  std::vector<double>& sorted = const_cast<std::vector<double>&>(sorted_);
+  std::vector<double>& sorted = sorted_;
   std::size_t count = 0;
   for (std::size_t k = 1; k < bins; k += kMedianStride) sorted[count++] = power_[k];
   const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(count / 2);

@@ -93,7 +93,7 @@ class PartialFit {
   void Release();
   void Transform(const double* newestFirst, std::size_t windowLength, std::size_t lag);
   void MakeWindow(std::size_t length);
-  double NoiseFloor() const;
+  double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
 
