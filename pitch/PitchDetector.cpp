@@ -112,6 +112,7 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.hum = candidate.found && IsHum(fit.hz);
     candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
     candidate.settled = fit.fullLag;
+    candidate.levelDb = reading.levelDb;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pitch/PitchHold.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hm {
@@ -45,10 +46,14 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   }
   const double octaves = std::log2(candidate.hz);
   const double time = static_cast<double>(steps_) * kStepSeconds - candidate.delaySeconds;
+  // The sound measured reaches back twice the delay; from before a legato
+  // change it is a mix of the two notes.
+  const double measuredFrom = time - candidate.delaySeconds;
+  const bool settled = candidate.settled && measuredFrom >= changedAt_;
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
-    Follow(octaves, time, candidate.settled);
+    Follow(octaves, time, settled, candidate.levelDb);
   } else {
-    Propose(octaves, time, candidate.hum, candidate.settled);
+    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb);
   }
   return ReadingHz();
 }
@@ -56,22 +61,42 @@ double PitchHold::Step(const PitchCandidate& candidate) {
 void PitchHold::Reset() { *this = PitchHold(); }
 
 // A candidate of the note shown: onto its line.
-void PitchHold::Follow(double octaves, double time, bool settled) {
+void PitchHold::Follow(double octaves, double time, bool settled, double levelDb) {
   Track(octaves, time, settled);
+  peakDb_ = std::max(peakDb_, levelDb);
   proposedCount_ = 0;
   misses_ = 0;
 }
 
-bool PitchHold::MayStart(double octaves, bool hum) const {
+// Near an attack, or (hum excepted) at the input's start or before any note.
+bool PitchHold::OnsetNear(bool hum) const {
   if (sinceAttack_ <= static_cast<std::uint64_t>(kOnsetSteps)) return true;
   if (hum) return false;
   if (steps_ <= static_cast<std::uint64_t>(kOnsetSteps)) return true;  // the input's start is a kind of onset
-  if (!hadNote_) return true;
-  return std::fabs(CentsApart(octaves, lastOctaves_)) <= kSameNoteCents;
+  return !hadNote_;
+}
+
+bool PitchHold::MayStart(double octaves, bool hum) const {
+  if (OnsetNear(hum)) return true;
+  if (hum) return false;
+  return std::fabs(CentsApart(octaves, lastOctaves_)) <= kSameNoteCents || IsLegatoChange(octaves, hum);
+}
+
+// Without an attack a note may change to another at the same level: a run of
+// settled candidates on it, not a harmonic of the note shown last, none of
+// them measured far below that note's peak (as a decaying note's are).
+bool PitchHold::IsLegatoChange(double octaves, bool hum) const {
+  if (hum || proposedCount_ < kLegatoConfirmSteps) return false;
+  if (IsHarmonicJump(CentsApart(octaves, lastOctaves_))) return false;
+  for (int i = proposedCount_ - kLegatoConfirmSteps; i < proposedCount_; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!proposedSettled_[at] || proposedLevels_[at] < peakDb_ - kLegatoDropDb) return false;
+  }
+  return true;
 }
 
 // A candidate of another note (or of the first): shown once enough agree.
-void PitchHold::Propose(double octaves, double time, bool hum, bool settled) {
+void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb) {
   if (proposedCount_ > 0 &&
       std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) > kSameNoteCents) {
     proposedCount_ = 0;
@@ -81,12 +106,16 @@ void PitchHold::Propose(double octaves, double time, bool hum, bool settled) {
       proposed_[static_cast<std::size_t>(i - 1)] = proposed_[static_cast<std::size_t>(i)];
       proposedTimes_[static_cast<std::size_t>(i - 1)] = proposedTimes_[static_cast<std::size_t>(i)];
       proposedSettled_[static_cast<std::size_t>(i - 1)] = proposedSettled_[static_cast<std::size_t>(i)];
+      proposedLevels_[static_cast<std::size_t>(i - 1)] = proposedLevels_[static_cast<std::size_t>(i)];
+      proposedFrom_[static_cast<std::size_t>(i - 1)] = proposedFrom_[static_cast<std::size_t>(i)];
     }
     --proposedCount_;
   }
   proposed_[static_cast<std::size_t>(proposedCount_)] = octaves;
   proposedTimes_[static_cast<std::size_t>(proposedCount_)] = time;
   proposedSettled_[static_cast<std::size_t>(proposedCount_)] = settled;
+  proposedLevels_[static_cast<std::size_t>(proposedCount_)] = levelDb;
+  proposedFrom_[static_cast<std::size_t>(proposedCount_)] = measuredFrom;
   ++proposedCount_;
   const bool harmonic = stable_ && IsHarmonicJump(CentsApart(octaves, readingOctaves_));
   const int needed = harmonic ? kHarmonicConfirmSteps : kConfirmSteps;
@@ -94,15 +123,28 @@ void PitchHold::Propose(double octaves, double time, bool hum, bool settled) {
     if (stable_ && ++misses_ > kMissHoldSteps) DropReading();
     return;
   }
+  if (!OnsetNear(hum)) {
+    // A legato change, which happened about when the sound the first of the
+    // agreeing candidates measured was half new: those that measured sound
+    // from before it start the line as an attack's do, and leave it when
+    // the first that did not arrives.
+    changedAt_ = proposedTimes_[0];
+    for (int i = 0; i < proposedCount_; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      proposedSettled_[at] = proposedSettled_[at] && proposedFrom_[at] >= changedAt_;
+    }
+  }
   // Shown from now on, the agreeing candidates being the first of its line.
   stable_ = true;
   hadNote_ = true;
   trackCount_ = 0;
   trackNext_ = 0;
   trackSettled_ = false;
+  peakDb_ = proposedLevels_[0];
   for (int i = 0; i < proposedCount_; ++i) {
     const auto at = static_cast<std::size_t>(i);
     Track(proposed_[at], proposedTimes_[at], proposedSettled_[at]);
+    peakDb_ = std::max(peakDb_, proposedLevels_[at]);
   }
   proposedCount_ = 0;
   misses_ = 0;
@@ -128,8 +170,15 @@ void PitchHold::Track(double octaves, double time, bool settled) {
   // Unsettled candidates start a line (and stay on it until the ring
   // overwrites them, so the reading moves smoothly), but never join one that
   // settled candidates have reached.
-  if (settled) trackSettled_ = true;
+  // The first settled candidate restarts a line of unsettled ones: those
+  // measured the attack or the change, and their slope would carry the
+  // reading past the note for as long as they stay on the line.
   if (!settled && trackSettled_) return;
+  if (settled && !trackSettled_) {
+    trackSettled_ = true;
+    trackCount_ = 0;
+    trackNext_ = 0;
+  }
   octaves_[trackNext_] = octaves;
   times_[trackNext_] = time;
   trackNext_ = (trackNext_ + 1) % kTrackSteps;

@@ -7,12 +7,31 @@
 //   the reading survives kMissHoldSteps steps without a fitting candidate; for
 //   kAttackHoldSteps steps after a pick attack the candidates are passed over
 //   while the shown reading stays.
-// - A note may start only within kOnsetSteps of an attack or of the input's
+// - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
-//   coming back. So a note that
-//   decays into noise ends instead of turning into another note, and a
-//   quieter second string ringing on never takes over. Mains hum (candidates
-//   flagged hum) starts a note only after an attack.
+//   coming back, or at a legato change (below). So a note that decays into
+//   noise ends instead of turning into another note, and a quieter second
+//   string ringing on never takes over. Mains hum (candidates flagged hum)
+//   starts a note only after an attack.
+// - A legato change (a note that changes with no level jump: a bowed or
+//   slurred change, a slide's end, an e-bow, a tone generator stepping from
+//   one string to the next) starts a note once kLegatoConfirmSteps settled
+//   candidates in a row agree on it, it is no harmonic jump (an octave, a
+//   twelfth or two octaves, within kSameNoteCents) from the note shown last,
+//   and every one of them was measured at most kLegatoDropDb below the peak
+//   level of that note. The thresholds: 6 steps (60 ms) is as long as the
+//   harmonic jumps after an attack wait, and no longer than the shown
+//   reading survives (kMissHoldSteps + 1), so the new note follows the old
+//   one without a gap; the wrong notes a decaying note turns into come
+//   singly or in short runs of two to four steps, and only once the note has
+//   fallen well into the noise (20 dB and more below its peak), which the
+//   10 dB limit keeps out with room to spare, while a held, bowed or
+//   generated note stays within a few dB of its peak. A quieter second
+//   string is passed over because the detector's candidates name it in runs
+//   of a step or two at most while the plucked string rings; harmonic jumps
+//   are left out as they are a decaying note's commonest mistake (a legato
+//   octave still reads after the next attack). A legato change after a pluck
+//   has decayed by more than 10 dB is not read until the next attack.
 // - The reading follows the candidates without averaging lag: each candidate
 //   measures the pitch at the middle of the sound it analysed (delaySeconds
 //   before the step's end); a least-squares line through the note's last
@@ -41,6 +60,7 @@ struct PitchCandidate {
   bool hum = false;         // the pitch is that of mains hum (50 or 60 Hz or a low harmonic)
   double delaySeconds = 0;  // the pitch is that of this long before the step's end
   bool settled = true;      // the sound measured is all from after the last attack
+  double levelDb = 0;       // RMS level of the sound measured, dB of full scale
 };
 
 class PitchHold {
@@ -50,10 +70,13 @@ class PitchHold {
   static constexpr int kMissHoldSteps = 5;         // steps without a fitting candidate the reading survives
   static constexpr int kAttackHoldSteps = 4;       // steps after an attack whose candidates are passed over
   static constexpr int kOnsetSteps = 30;           // steps after an attack in which a new note may start
+  static constexpr int kLegatoConfirmSteps = 6;    // settled agreeing candidates that start a note without an onset
+  static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
   static constexpr double kSteadyCentsPerSecond = 3;  // slopes well below this are taken for noise
   static constexpr double kStepSeconds = 0.01;
+  static_assert(kLegatoConfirmSteps <= kHarmonicConfirmSteps, "the proposal keeps kHarmonicConfirmSteps candidates");
 
   // Takes one step's candidate; returns the reading in Hz, 0 while nothing
   // stable is heard.
@@ -62,9 +85,11 @@ class PitchHold {
   void Reset();
 
  private:
-  void Follow(double octaves, double time, bool settled);
-  void Propose(double octaves, double time, bool hum, bool settled);
+  void Follow(double octaves, double time, bool settled, double levelDb);
+  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb);
+  bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;
+  bool IsLegatoChange(double octaves, bool hum) const;
   void Miss();
   void DropReading();
   void Track(double octaves, double time, bool settled);
@@ -81,6 +106,8 @@ class PitchHold {
   std::array<double, kHarmonicConfirmSteps> proposed_{};  // a note waiting to be shown
   std::array<double, kHarmonicConfirmSteps> proposedTimes_{};
   std::array<bool, kHarmonicConfirmSteps> proposedSettled_{};
+  std::array<double, kHarmonicConfirmSteps> proposedLevels_{};
+  std::array<double, kHarmonicConfirmSteps> proposedFrom_{};  // when the sound each measured began
   int proposedCount_ = 0;
   int misses_ = 0;
   int attackHold_ = 0;
@@ -88,6 +115,8 @@ class PitchHold {
   std::uint64_t sinceAttack_ = UINT64_MAX / 2;
   bool hadNote_ = false;
   double lastOctaves_ = 0;      // the note shown last
+  double peakDb_ = 0;           // and the highest level of its candidates
+  double changedAt_ = -1e300;   // the time of the last legato change, seconds
 };
 
 }  // namespace hm

@@ -234,6 +234,63 @@ TEST(PitchDetectorTest, ReadingHoldsThroughAnAttackAndMovesToANewString) {
   EXPECT_LE(switchedAt, 2.1);
 }
 
+// A note that changes to another with no attack, at the same level (a bowed
+// or slurred change, a tone generator stepping from string to string): the
+// new note reads within a few steps of the change, with no third note on
+// the way, up or down by a semitone, a fourth or a fifth.
+TEST(PitchDetectorTest, ALegatoChangeReadsTheNewNoteAtOnce) {
+  constexpr std::uint32_t kRate = 48000;
+  constexpr double kChange = 0.6, kLength = 1.2, kFrom = 220.0;
+  constexpr double kWithin = 0.1;  // seconds from the change to a reading of the new note within a cent
+  enum class Sound { kSquare, kSawtooth, kStiffString };
+  const auto held = [](Sound sound, double hz, double seconds) {
+    if (sound != Sound::kStiffString) {
+      return SteadyTone(sound == Sound::kSquare ? Waveform::kSquare : Waveform::kSawtooth, hz, kRate, seconds, kToneRms);
+    }
+    testing::StiffPluck string;  // held at a steady level, as by a bow or an e-bow
+    string.f1 = hz;
+    string.stiffness = 1e-4;
+    string.decay40dB = 1000;
+    string.silenceBefore = 0;
+    string.seconds = seconds;
+    string.attackNoise = 0;
+    std::vector<float> samples = testing::StiffString(string, kRate);
+    const double rms = testing::RmsOf(samples, 0, samples.size());
+    for (float& x : samples) x = static_cast<float>(x * kToneRms / rms);
+    return samples;
+  };
+  for (Sound sound : {Sound::kSquare, Sound::kSawtooth, Sound::kStiffString}) {
+    for (int semitones : {1, -1, 5, -5, 7, -7}) {
+      const double to = kFrom * std::exp2(semitones / 12.0);
+      std::vector<float> samples = held(sound, kFrom, kChange);
+      const std::vector<float> next = held(sound, to, kLength - kChange);
+      samples.insert(samples.end(), next.begin(), next.end());
+      const std::string what = "sound " + std::to_string(static_cast<int>(sound)) + ", " + std::to_string(semitones) + " semitones";
+      double newAt = -1;
+      for (const PitchReading& r : DetectAll(samples, kRate)) {
+        if (r.seconds < kSteadyFrom) continue;
+        const std::string at = what + " at " + std::to_string(r.seconds) + " s";
+        if (r.seconds < kChange) {
+          ASSERT_TRUE(r.stable) << at;
+          EXPECT_NEAR(CentsOff(r.hz, kFrom), 0, 1.0) << at;
+          continue;
+        }
+        if (newAt < 0 && r.stable && std::fabs(CentsOff(r.hz, to)) <= 1.0) newAt = r.seconds;
+        if (newAt < 0) {  // the old note (its last candidates measured some of the new one) or nothing
+          if (r.stable) {
+            EXPECT_NEAR(CentsOff(r.hz, kFrom), 0, kOctaveErrorCents) << at << ": " << r.hz << " Hz";
+          }
+          continue;
+        }
+        ASSERT_TRUE(r.stable) << at;
+        EXPECT_NEAR(CentsOff(r.hz, to), 0, 1.0) << at;
+      }
+      EXPECT_GT(newAt, kChange) << what;
+      EXPECT_LE(newAt, kChange + kWithin) << what;
+    }
+  }
+}
+
 // ---- sounds without a pitch, and rough ones with one ------------------------
 
 std::vector<float> Generated(std::size_t count, const std::function<float(std::size_t)>& sample) {
@@ -384,6 +441,7 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
     const char* name;
     std::vector<double> candidates;  // Hz per step, or kNone / kAttack
     std::vector<double> readings;    // expected Hz per step, or kNone
+    std::vector<double> levels = {};  // dB per step (the first steps'), 0 for the rest
   };
   const Case cases[] = {
       {"three agreeing steps show a note", {110, 110.5, 110}, {kNone, kNone, 110.1617}},
@@ -401,9 +459,20 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
       {"after an onset an octave jump takes six steps",
        {110, 110, 110, kAttack, 220, 220, 220, 220, 220, 220, 220, 220, 220},
        {kNone, kNone, 110, 110, 110, 110, 110, 110, 110, 110, 110, 110, 220}},
-      {"without an onset another note never takes over: the reading ends",
+      {"without an onset a note that has decayed never turns into another: the reading ends",
        {110, 110, 110, 147, 147, 147, 147, 147, 147, 147},
-       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone}},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone},
+       {0, 0, 0, -20, -20, -20, -20, -20, -20, -20}},
+      {"without an onset another note near the peak's level takes six steps (a legato change)",
+       {110, 110, 110, 147, 147, 147, 147, 147, 147, 147},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, 147, 147},
+       {0, 0, 0, -9, -9, -9, -9, -9, -9, -9}},
+      {"without an onset a legato change needs six steps in a row",
+       {110, 110, 110, 147, 147, 147, 147, 147, kNone, 147, 147, 147},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone, kNone, kNone}},
+      {"without an onset an octave never takes over: the reading ends",
+       {110, 110, 110, 220, 220, 220, 220, 220, 220, 220, 220},
+       {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone, kNone}},
       {"without an onset the note shown last may come back",
        {110, 110, 110, kNone, kNone, kNone, kNone, kNone, kNone, 110.2, 110.2, 110.2},
        {kNone, kNone, 110, 110, 110, 110, 110, 110, kNone, kNone, kNone, 110.2}},
@@ -423,6 +492,7 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
       candidate.attack = c.candidates[i] == kAttack;
       candidate.found = c.candidates[i] > 0;
       candidate.hz = candidate.found ? c.candidates[i] : 0;
+      candidate.levelDb = i < c.levels.size() ? c.levels[i] : 0;
       const double reading = hold.Step(candidate);
       if (c.readings[i] == kNone) {
         EXPECT_EQ(reading, 0) << c.name << ", step " << i;
