@@ -388,6 +388,20 @@ describe('the page as a web application', () => {
     }
   });
 
+  test('at a key prompt the sound parks: its context is suspended, and the next note resumes it', async () => {
+    const { page } = await openPage('', { beforeLoad: keepAudioContexts });
+    try {
+      await press(page, '2');
+      await page.waitForFunction(() => window.testContexts[0]?.state === 'suspended', { timeout: 10_000 });
+      assert.equal(await page.evaluate(() => window.harmonimeter.audio), 'running', 'parked, not paused');
+      assert.equal(await page.evaluate(() => window.harmonimeter.ticksWanted()), false);
+      await press(page, '1', 'sound');
+      await page.waitForFunction(() => window.testContexts[0].state === 'running' && window.harmonimeter.audioWork.frames > 0);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('keys with Ctrl, Alt or Meta, the function keys and Tab stay the browser\'s', async () => {
     const { page } = await openPage();
     try {
