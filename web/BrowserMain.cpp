@@ -89,7 +89,8 @@ const char* hm_choices() {
                 ",\"max\":" + std::to_string(static_cast<int>(hm::kHighestA4)) +
                 ",\"standard\":" + std::to_string(static_cast<int>(hm::kStandardA4)) +
                 "},\"volume\":{\"min\":0,\"max\":100,\"default\":" + std::to_string(defaults.volume) +
-                "},\"tuning\":" + JsonString(defaults.tuning) + ",\"hold\":" + (defaults.hold ? "true" : "false") + "}";
+                "},\"tuning\":" + JsonString(hm::FindChoice("tuning")->tunerDefault) +
+                ",\"hold\":" + (hm::FindChoice("hold")->tunerDefault == "true" ? "true" : "false") + "}";
   return choicesJson.c_str();
 }
 
