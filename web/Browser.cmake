@@ -4,15 +4,17 @@
 # entry the page calls (web/BrowserMain.cpp), and the page's own files, all in
 # site/ of the build folder.
 
-# The page does not link the listening tuner (hm_listen) yet: it has no
-# capture device.
-hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app hm_choices)
+# The listening tuner (hm_listen) comes with the pitch layer over its Eigen FFT
+# (HM_FFT_BACKEND), the same detector and screen as natively.
+hm_layer(hm_host_browser FOLDERS hosts/browser LINKS hm_host_shared hm_app hm_listen hm_choices)
 
 add_executable(harmonimeter web/BrowserMain.cpp)
 target_link_libraries(harmonimeter PRIVATE hm_host_browser)
 set(HM_EXPORTS _hm_configure _hm_sample_rate _hm_run _hm_key_down _hm_render _hm_rendered_int16 _hm_close
   _hm_picture _hm_palette _hm_run_key_script _hm_script_samples _hm_script_error _malloc _free
-  _hm_sound_idle _hm_screen_text _hm_choices _hm_check_setting)
+  _hm_sound_idle _hm_screen_text _hm_choices _hm_check_setting _hm_set_listening _hm_string_count
+  _hm_capture_buffer _hm_capture _hm_capture_end _hm_script_input _hm_script_snap_count _hm_script_snap_name
+  _hm_script_snap_picture _hm_script_snap_palette)
 list(JOIN HM_EXPORTS "," HM_EXPORT_LIST)
 target_link_options(harmonimeter PRIVATE
   -fexceptions

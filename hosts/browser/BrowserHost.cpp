@@ -36,10 +36,12 @@ std::string ToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-BrowserHost::BrowserHost(const SoundSettings& sound) : clock_(sound), keyboard_(typeAhead_, clock_) {}
+BrowserHost::BrowserHost(const SoundSettings& sound, std::uint32_t inputRate) : clock_(sound), keyboard_(typeAhead_, clock_) {
+  if (inputRate != 0) input_ = std::make_unique<PageSoundInput>(inputRate, clock_);
+}
 
 ProgramDevices BrowserHost::Devices() {
-  return ProgramDevices{screen_, keyboard_, clock_, clock_.Engine(), console_, {}};
+  return ProgramDevices{screen_, keyboard_, clock_, clock_.Engine(), console_, {}, input_.get()};
 }
 
 void BrowserHost::PressKey(const Keystroke& key) {

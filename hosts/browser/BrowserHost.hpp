@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "hosts/Host.hpp"
 #include "hosts/browser/BrowserClock.hpp"
+#include "hosts/browser/PageSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {
@@ -27,7 +29,9 @@ inline constexpr unsigned kPageSystemVersion = 3;
 
 class BrowserHost final : public Host {
  public:
-  explicit BrowserHost(const SoundSettings& sound);
+  // inputRate: the rate of the page's captured sound, for a program that
+  // listens (0: the program has no sound input).
+  explicit BrowserHost(const SoundSettings& sound, std::uint32_t inputRate = 0);
 
   ProgramDevices Devices() override;
   // Runs program right here; its waits sleep until the host wakes them.
@@ -38,6 +42,8 @@ class BrowserHost final : public Host {
   void PressKey(const Keystroke& key);
   void PressBreak();
   BrowserClock& Clock() { return clock_; }
+  // The sound input, or null when the program does not listen.
+  PageSoundInput* Input() { return input_.get(); }
   // The page is going away: the program ends at its next wait.
   void Close();
 
@@ -89,6 +95,7 @@ class BrowserHost final : public Host {
   PageScreen screen_;
   PageKeyboard keyboard_;
   PageConsole console_;
+  std::unique_ptr<PageSoundInput> input_;
 };
 
 }  // namespace hm
