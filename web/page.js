@@ -55,6 +55,10 @@
     audio: 'locked',
     fault: null,               // what stopped the page, in the words it shows
     audioWork: { frames: 0, milliseconds: 0 },  // time spent rendering sound in the audio callback
+    // Listening: when the first block of the microphone came, and when the
+    // first reading of a note (not "-") was made (performance.now()).
+    firstCaptureMs: null,
+    firstNoteReadingMs: null,
     ticksWanted: () => ticksWanted(),  // whether a clock runs for the program (a note sounds or is waited for)
     picture: () => picture.slice(),
     // Every reading of the listener so far, as `listen --print` writes them.
@@ -516,6 +520,7 @@
 
   function capture(block) {
     if (!module || api.status !== null) return;
+    if (api.firstCaptureMs === null) api.firstCaptureMs = performance.now();
     const at = module._hm_capture_buffer(block.length) >> 2;
     module.HEAPF32.set(block, at);
     module._hm_capture(block.length);
@@ -808,6 +813,7 @@
       // Standard output carries the listener's readings, one line each.
       return await createHarmonimeter({ hmPage: hostPage, print: (line) => {
         if (readings.length < kMaxReadings) readings.push(line);
+        if (api.firstNoteReadingMs === null && !line.endsWith(' -')) api.firstNoteReadingMs = performance.now();
       } });
     } catch (error) {
       throw new PageFault(`The program did not load (harmonimeter.wasm is missing or damaged). ${kReload}`, error);
