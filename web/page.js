@@ -485,6 +485,7 @@
   }
 
   function endInput(text) {
+    lastError = text;  // said again as the program ends
     say(text, { fault: true });
     if (module && api.status === null) withString(text, (words) => module._hm_capture_end(words));
   }

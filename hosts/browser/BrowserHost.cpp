@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/CodePage437.hpp"
+#include "common/ExitStatus.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/browser/PageBridge.hpp"
 
@@ -42,6 +43,11 @@ BrowserHost::BrowserHost(const SoundSettings& sound, std::uint32_t inputRate) : 
 
 ProgramDevices BrowserHost::Devices() {
   return ProgramDevices{screen_, keyboard_, clock_, clock_.Engine(), console_, {}, input_.get()};
+}
+
+int BrowserHost::Execute(const std::function<int()>& program) {
+  const int status = program();
+  return status == kExitNormal && input_ && !input_->FaultToShow().empty() ? kExitFailure : status;
 }
 
 void BrowserHost::PressKey(const Keystroke& key) {

@@ -34,8 +34,9 @@ class BrowserHost final : public Host {
   explicit BrowserHost(const SoundSettings& sound, std::uint32_t inputRate = 0);
 
   ProgramDevices Devices() override;
-  // Runs program right here; its waits sleep until the host wakes them.
-  int Execute(const std::function<int()>& program) override { return program(); }
+  // Runs program right here; its waits sleep until the host wakes them. 1
+  // instead of 0 when the sound input ended with a fault (no microphone).
+  int Execute(const std::function<int()>& program) override;
 
   // The page's side, between the program's sleeps.
   // A key the page translated: into the type-ahead (dropped when 15 wait).

@@ -800,18 +800,23 @@ describe('the page listening', () => {
     }
   });
 
-  test("shows the native listening screen for a tone on its target (virtual time, the same file)", async () => {
-    const script = 'wait=800,snap=shown,?,wait=50,snap=help';
+  test("shows the native listening screen for a tone on its target, and sounds a string's target (virtual time, the same file)", async () => {
+    const script = 'wait=300,5,wait=500,snap=shown,?,wait=50,snap=help';
     const { page } = await openListening();
     try {
       const expected = await runHeadless(binary, script, ['listen', '--input-wav', onTargetWav]);
       assert.equal(expected.status, 0, expected.stderr);
       const samples = Array.from(readWav(readFileSync(onTargetWav)));
-      const snaps = await page.evaluate((keys, input) => {
-        window.harmonimeter.renderKeys(keys, { samples: input, rate: 48000 });
+      const [sound, snaps] = await page.evaluate((keys, input) => {
+        const rendered = window.harmonimeter.renderKeys(keys, { samples: input, rate: 48000 });
         const taken = window.harmonimeter.snaps();
-        return Object.fromEntries(Object.entries(taken).map(([name, snap]) => [name, [Array.from(snap.picture), Array.from(snap.palette)]]));
+        return [Array.from(rendered),
+                Object.fromEntries(Object.entries(taken).map(([name, snap]) => [name, [Array.from(snap.picture), Array.from(snap.palette)]]))];
       }, script, samples);
+      // Key 5 sounds A2's target as natively, sample for sample.
+      assert.equal(sound.length, expected.samples.length);
+      assert.ok(sound.some((sample) => sample !== 0), 'key 5 sounds nothing');
+      assert.ok(Buffer.from(Int16Array.from(sound).buffer).equals(Buffer.from(expected.samples.buffer)), 'the sound differs from the native');
       const level = (value, twoThirds, oneThird) => ((value >> twoThirds) & 1) * 170 + ((value >> oneThird) & 1) * 85;
       for (const name of ['shown', 'help']) {
         const [picture, palette] = snaps[name];
@@ -822,6 +827,28 @@ describe('the page listening', () => {
         });
         assertSamePicture(rgb, expected.snaps[name], `the listening screen (${name})`);
       }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('says plainly what to do when the microphone is refused', async () => {
+    // The test's own browser has no one to allow the microphone: it is refused.
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?mode=listen`);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'input');
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => window.harmonimeter.waiting === 'key', { timeout: 10_000 });
+      const status = await page.$eval('#status', (element) => element.textContent);
+      assert.match(status, /^(The microphone was refused: allow this page to use it|No microphone could be opened: connect one)/);
+      // The listening screen says it too, and ends with the next key.
+      const screen = await page.$eval('#screen-text', (element) => element.textContent);
+      assert.match(screen, /microphone/);
+      assert.match(screen, /Press any key to end/);
+      await page.keyboard.press('x');
+      await page.waitForFunction(() => window.harmonimeter.status !== null);
+      assert.equal(await page.evaluate(() => window.harmonimeter.status), 1);
     } finally {
       await page.close();
     }
