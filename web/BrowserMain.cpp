@@ -66,10 +66,10 @@ hm::SoundSettings PageSound() {
 
 // The tuner, the listener, or the play command when the page's settings give
 // macros. The listener prints its readings (the page keeps them for
-// window.harmonimeter.readings()).
-hm::Application PageApplication() {
+// window.harmonimeter.readings()). Choices changed by its keys go to sink.
+hm::Application PageApplication(hm::ChoiceSink* sink) {
   if (listening) {
-    hm::ListenSettings listen = hm::BuildListenSettings(settings.choices, &pageChoices);
+    hm::ListenSettings listen = hm::BuildListenSettings(settings.choices, sink);
     listen.print = true;
     return hm::ListenApplication(std::move(listen));
   }
@@ -155,7 +155,7 @@ int hm_run() {
   host = &browser;
   const int status = browser.Execute([&] {
     hm::Program program(browser.Devices());
-    return program.Run(PageApplication(), hm::StartUpFacts{hm::kPageSystemVersion});
+    return program.Run(PageApplication(&pageChoices), hm::StartUpFacts{hm::kPageSystemVersion});
   });
   lastPicture = browser.ShownPicture();
   lastPalette = browser.ShownPalette();
@@ -226,7 +226,8 @@ const char* hm_screen_text() {
 // number of samples (at hm_script_samples()), or -1 for a bad script (the
 // reason at hm_script_error()). The listener hears what hm_script_input gave.
 int hm_run_key_script(const char* script) {
-  scriptResult = hm::RunKeyScript(script, PageApplication(), PageSound(), listening ? &scriptInput : nullptr);
+  // The test hook's run keeps its choices to itself: the page's stay as they are.
+  scriptResult = hm::RunKeyScript(script, PageApplication(nullptr), PageSound(), listening ? &scriptInput : nullptr);
   return scriptResult.scriptValid ? static_cast<int>(scriptResult.samples.size()) : -1;
 }
 const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }

@@ -496,11 +496,14 @@
       return;
     }
     try {
-      const stream = await navigator.mediaDevices.getUserMedia({
-        audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false, channelCount: 1 } });
+      // The worklet is made while the browser opens the microphone, so that
+      // little of what it hears first goes by before the worklet takes it.
       const code = URL.createObjectURL(new Blob([kCaptureWorklet], { type: 'text/javascript' }));
-      await sound.context.audioWorklet.addModule(code);
-      URL.revokeObjectURL(code);
+      const [stream] = await Promise.all([
+        navigator.mediaDevices.getUserMedia({
+          audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false, channelCount: 1 } }),
+        sound.context.audioWorklet.addModule(code).finally(() => URL.revokeObjectURL(code)),
+      ]);
       const node = new AudioWorkletNode(sound.context, 'hm-capture', { numberOfInputs: 1, numberOfOutputs: 1,
                                                                          channelCount: 1, channelCountMode: 'explicit' });
       node.port.onmessage = (event) => capture(event.data);
@@ -517,6 +520,16 @@
     } catch (error) {
       endInput(microphoneFault(error));
     }
+  }
+
+  // Back to the reference tones: the microphone is given back.
+  function stopMicrophone() {
+    if (microphone.stream === null) return;
+    for (const track of microphone.stream.getTracks()) track.stop();
+    microphone.node.port.onmessage = null;
+    microphone.node.disconnect();
+    microphone.stream = null;
+    microphone.node = null;
   }
 
   function capture(block) {
@@ -860,6 +873,7 @@
       module._hm_set_listening(listening ? 1 : 0);
       setUpTouchKeys();
       if (listening && api.audio === 'running' && microphone.stream === null) startMicrophone();
+      if (!listening) stopMicrophone();
     }
     stopSilentClock();
     clearTimeout(sound.parkTimer);

@@ -854,13 +854,32 @@ describe('the page listening', () => {
     }
   });
 
-  test('carries the listening keys in its touch row', async () => {
-    const { page } = await openListening();
-    try {
-      const keys = await page.$$eval('#touch-keys button', (buttons) => buttons.map((button) => button.dataset.key));
-      assert.deepEqual(keys, ['1', '2', '3', '4', '5', '6', 't', 'T', '+', '-', '>', '<', 'c', 's', 'h', '?', 'q']);
-    } finally {
-      await page.close();
-    }
-  });
+  for (const phone of [{ width: 360, height: 640 }, { width: 844, height: 390 }]) {
+    test(`carries the listening keys in its touch row, every one inside a ${phone.width}x${phone.height} phone's screen`, async () => {
+      const page = await browser.newPage();
+      try {
+        await page.setViewport({ ...phone, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+        await page.goto(`${server.url}?mode=listen`);
+        await page.waitForFunction(() => window.harmonimeter?.waiting === 'input' && window.harmonimeter.firstPictureMs !== null);
+        const layout = await page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+          };
+          return {
+            viewport: { width: window.innerWidth, height: window.innerHeight },
+            picture: box(document.getElementById('screen')),
+            keys: [...document.querySelectorAll('#touch-keys button[data-key]')].map((b) => ({ key: b.dataset.key, ...box(b) })),
+          };
+        });
+        const inside = (b) => b.left >= 0 && b.top >= 0 && b.right <= layout.viewport.width && b.bottom <= layout.viewport.height &&
+                              b.right > b.left && b.bottom > b.top;
+        assert.ok(inside(layout.picture), `the picture at ${JSON.stringify(layout.picture)}`);
+        assert.deepEqual(layout.keys.map((k) => k.key), ['1', '2', '3', '4', '5', '6', 't', 'T', '+', '-', '>', '<', 'c', 's', 'h', '?', 'q']);
+        for (const key of layout.keys) assert.ok(inside(key), `key ${key.key} at ${JSON.stringify(key)}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
