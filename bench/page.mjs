@@ -3,17 +3,22 @@
 // the site serves (raw and gzipped), the time from the page's start
 // (navigation) to its first picture, the idle cost at the main menu (before the
 // first press and with the sound started), and the audio callback's work per
-// 128-frame block, at rest and while string 1's note plays.
+// 128-frame block, at rest and while string 1's note plays. Listening: the
+// first reading after a pluck heard through a fake capture device, and the
+// listener's cost per second of input in virtual time, in the page and natively.
 //
 //   bash tools/web.sh --build-only && npm ci --prefix web/test
-//   node bench/page.mjs [SITE] [IDLE_SECONDS]    (SITE: build-web/site; 20 s)
+//   node bench/page.mjs [SITE] [IDLE_SECONDS] [BINARY]
+//   (SITE: build-web/site; 20 s; BINARY, the native program: build/harmonimeter)
 
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { chromiumArguments, findChromium, serveFolder } from '../web/test/support.mjs';
+import { chromiumArguments, findChromium, readWav, serveFolder } from '../web/test/support.mjs';
 
 const require = createRequire(new URL('../web/test/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
@@ -21,6 +26,7 @@ const puppeteer = require('puppeteer-core');
 const kLoads = 15;
 const site = resolve(process.argv[2] || 'build-web/site');
 const idleSeconds = Number(process.argv[3] || 20);
+const binary = resolve(process.argv[4] || 'build/harmonimeter');
 const kClockTicks = 100;  // /proc's CPU times are in USER_HZ
 
 function median(values) {
@@ -148,6 +154,76 @@ try {
               `(${afterNote.frames - beforeNote.frames} frames; a block lasts 2667 us at 48 kHz)`);
 } finally {
   await browser.close();
+}
+
+// ---- Listening ----------------------------------------------------------------------------
+// A pluck of A2 after 0.5 s of silence, heard through the fake capture device;
+// and 10 s of it for the cost in virtual time.
+const folder = mkdtempSync(join(tmpdir(), 'hm-bench-listen-'));
+const kOnsetSeconds = 0.5;
+const pluckWav = join(folder, 'pluck.wav');
+const longWav = join(folder, 'long.wav');
+const sox = (...args) => execFileSync('sox', args);
+sox('-n', '-r', '48000', '-b', '16', '-c', '1', join(folder, 'silence.wav'), 'trim', '0', String(kOnsetSeconds));
+sox('-n', '-r', '48000', '-b', '16', '-c', '1', join(folder, 'a2.wav'), 'synth', '1.5', 'pluck', '110', 'vol', '0.6');
+sox(join(folder, 'silence.wav'), join(folder, 'a2.wav'), pluckWav);
+sox(pluckWav, pluckWav, pluckWav, pluckWav, pluckWav, longWav);  // 10 s
+const listenFlags = chromiumArguments();
+const listenBrowser = await puppeteer.launch({
+  executablePath: findChromium(), headless: true, ignoreDefaultArgs: true,
+  args: [...listenFlags.args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+         `--use-file-for-fake-audio-capture=${pluckWav}%noloop`] });
+try {
+  const nativeLines = execFileSync(binary, ['--no-settings', 'listen', '--headless', '--input-wav', pluckWav, '--print'])
+    .toString().trim().split('\n');
+  const nativeFirst = Number(nativeLines.find((line) => !line.endsWith(' -')).split(' ')[0]);
+
+  const latencies = [];
+  for (let run = 0; run < 5; ++run) {
+    const page = await listenBrowser.newPage();
+    await page.goto(`${server.url}?mode=listen`);
+    await page.waitForFunction(() => window.harmonimeter?.waiting === 'input');
+    await page.keyboard.press('Shift');
+    await page.waitForFunction(() => window.harmonimeter.firstNoteReadingMs !== null, { timeout: 10_000 });
+    // The file starts with the first captured block (1024 frames, 21.3 ms, before it came).
+    const { capture, reading } = await page.evaluate(() => ({ capture: window.harmonimeter.firstCaptureMs,
+                                                              reading: window.harmonimeter.firstNoteReadingMs }));
+    latencies.push(reading - (capture - (1000 * 1024) / 48000) - 1000 * kOnsetSeconds);
+    await page.close();
+  }
+
+  // The listener over 10 s of input in virtual time (detector, screen, strobe and history every 10 ms).
+  const page = await listenBrowser.newPage();
+  await page.goto(`${server.url}?mode=listen`);
+  await page.waitForFunction(() => window.harmonimeter?.waiting === 'input');
+  const samples = Array.from(readWav(readFileSync(longWav)));
+  const pageMs = await page.evaluate((input) => {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const began = performance.now();
+      window.harmonimeter.renderKeys('wait=20000', { samples: input, rate: 48000 });
+      times.push(performance.now() - began);
+    }
+    return times.sort((a, b) => a - b)[2];
+  }, samples);
+  await page.close();
+  const nativeTimes = [];
+  for (let i = 0; i < 5; ++i) {
+    const began = performance.now();
+    execFileSync(binary, ['--no-settings', 'listen', '--headless', '--input-wav', longWav, '--keys', 'wait=20000']);
+    nativeTimes.push(performance.now() - began);
+  }
+  const inputSeconds = samples.length / 48000;
+  console.log(`first reading after a pluck (A2 after ${kOnsetSeconds} s of silence, fake capture device): ` +
+              `median ${median(latencies).toFixed(0)} ms in the page (${latencies.map((v) => v.toFixed(0)).join(', ')}); ` +
+              `the detector's own share, natively in input time: ${(1000 * (nativeFirst - kOnsetSeconds)).toFixed(0)} ms`);
+  console.log(`the listener per second of input, virtual time: ${(pageMs / inputSeconds).toFixed(1)} ms in the page, ` +
+              `${(median(nativeTimes) / inputSeconds).toFixed(1)} ms natively (the whole process, start-up included; ` +
+              `${inputSeconds} s of input)`);
+} finally {
+  await listenBrowser.close();
   await server.close();
   rmSync(profile, { recursive: true, force: true });
+  rmSync(listenFlags.profile, { recursive: true, force: true });
+  rmSync(folder, { recursive: true, force: true });
 }

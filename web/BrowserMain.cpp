@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/TunerApplication.hpp"
 #include "app/Tuning.hpp"
 #include "choices/Choices.hpp"
+#include "choices/Applications.hpp"
 #include "common/ProgramMessage.hpp"
 #include "common/SampleRates.hpp"
 #include "hosts/browser/BrowserHost.hpp"
@@ -36,6 +38,16 @@ hm::KeyScriptResult scriptResult;            // the test hook's last run
 std::string screenText;                      // hm_screen_text's last answer
 std::string choicesJson;                     // hm_choices's answer
 std::string settingFault;                    // hm_check_setting's last answer
+bool listening = false;                      // the listener instead of the reference tones (hm_set_listening)
+std::vector<float> captureBlock;             // the page's captured samples on their way in (hm_capture_buffer)
+hm::KeyScriptInput scriptInput;              // the sound the test hook's listener hears (hm_script_input)
+
+// The listening screen's changed choices go to the page, which keeps them.
+class PageChoiceSink final : public hm::ChoiceSink {
+ public:
+  void Changed(std::string_view key, std::string_view value) override { hm::PageChoiceChanged(key, value); }
+};
+PageChoiceSink pageChoices;
 
 std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
@@ -53,8 +65,15 @@ hm::SoundSettings PageSound() {
   return sound;
 }
 
-// The tuner, or the play command when the page's settings give macros.
-hm::Application PageApplication() {
+// The tuner, the listener, or the play command when the page's settings give
+// macros. The listener prints its readings (the page keeps them for
+// window.harmonimeter.readings()). Choices changed by its keys go to sink.
+hm::Application PageApplication(hm::ChoiceSink* sink) {
+  if (listening) {
+    hm::ListenSettings listen = hm::BuildListenSettings(settings.choices, sink);
+    listen.print = true;
+    return hm::ListenApplication(std::move(listen));
+  }
   if (!settings.playMacros.empty())
     return hm::PlayApplication(hm::PlayCommand{settings.playMacros, false, hm::ChosenPitchTable(settings)});
   return hm::TunerApplication(hm::DefaultContactLines(), hm::ChosenTunerSettings(settings),
@@ -111,18 +130,41 @@ const char* hm_check_setting(const char* name, const char* value) {
   return settingFault.c_str();
 }
 
-// The sample rate the page's audio must run at.
+// The sample rate the page's audio must run at (its microphone's too: it
+// comes through the same audio context).
 int hm_sample_rate() { return static_cast<int>(kPageSampleRate); }
+
+// The listener (1) or the reference tones (0) from the next hm_run on.
+void hm_set_listening(int on) { listening = on != 0; }
+
+// The strings of the chosen tuning (the listening screen's keys 1 to this).
+int hm_string_count() { return hm::ChosenTuning(settings.choices).Count(); }
+
+// The page's microphone: it writes frames samples at hm_capture_buffer(frames)
+// and hands them over with hm_capture(frames); hm_capture_end says the input
+// has ended, with the words the listening screen shows.
+float* hm_capture_buffer(int frames) {
+  captureBlock.resize(static_cast<std::size_t>(std::max(frames, 0)));
+  return captureBlock.data();
+}
+void hm_capture(int frames) {
+  if (host && host->Input())
+    host->Input()->Capture(std::span<const float>(captureBlock).first(
+        std::min(captureBlock.size(), static_cast<std::size_t>(std::max(frames, 0)))));
+}
+void hm_capture_end(const char* fault) {
+  if (host && host->Input()) host->Input()->End(fault);
+}
 
 // Runs the program (the tuner, or the play command) to its end and returns the
 // exit status. Its waits sleep, so the
 // page calls this asynchronously (its promise resolves with the status).
 int hm_run() {
-  hm::BrowserHost browser(PageSound());
+  hm::BrowserHost browser(PageSound(), listening ? kPageSampleRate : 0);
   host = &browser;
   const int status = browser.Execute([&] {
     hm::Program program(browser.Devices());
-    return program.Run(PageApplication(), hm::StartUpFacts{hm::kPageSystemVersion});
+    return program.Run(PageApplication(&pageChoices), hm::StartUpFacts{hm::kPageSystemVersion});
   });
   lastPicture = browser.ShownPicture();
   lastPalette = browser.ShownPalette();
@@ -191,12 +233,26 @@ const char* hm_screen_text() {
 
 // The test hook: the program on a headless key script in virtual time. Returns the
 // number of samples (at hm_script_samples()), or -1 for a bad script (the
-// reason at hm_script_error()).
+// reason at hm_script_error()). The listener hears what hm_script_input gave.
 int hm_run_key_script(const char* script) {
-  scriptResult = hm::RunKeyScript(script, PageApplication(), PageSound());
+  // The test hook's run keeps its choices to itself: the page's stay as they are.
+  scriptResult = hm::RunKeyScript(script, PageApplication(nullptr), PageSound(), listening ? &scriptInput : nullptr);
   return scriptResult.scriptValid ? static_cast<int>(scriptResult.samples.size()) : -1;
 }
 const std::int16_t* hm_script_samples() { return scriptResult.samples.data(); }
 const char* hm_script_error() { return scriptResult.error.c_str(); }
+// Room for the frames samples at rate the test hook's listener hears.
+float* hm_script_input(int frames, int rate) {
+  scriptInput.samples.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0f);
+  scriptInput.sampleRate = static_cast<std::uint32_t>(std::max(rate, 0));
+  return scriptInput.samples.data();
+}
+// The last run's snaps: how many, and each one's name, picture and palette.
+int hm_script_snap_count() { return static_cast<int>(scriptResult.snaps.size()); }
+const char* hm_script_snap_name(int i) { return scriptResult.snaps.at(static_cast<std::size_t>(i)).name.c_str(); }
+const std::uint8_t* hm_script_snap_picture(int i) {
+  return scriptResult.snaps.at(static_cast<std::size_t>(i)).picture.pixels.data();
+}
+const std::uint8_t* hm_script_snap_palette(int i) { return scriptResult.snaps.at(static_cast<std::size_t>(i)).palette.data(); }
 
 }  // extern "C"

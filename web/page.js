@@ -17,6 +17,8 @@
   const kRecordSeconds = 300;        // samples() keeps five minutes from its first call
   const kParkAfterMs = 1000;         // the sound idle this long: the audio context is suspended
   const kResumeGraceMs = 1000;       // a context asked to run that does not by then is paused
+  const kCaptureFrames = 1024;       // the microphone's samples reach the program in blocks of this many
+  const kMaxReadings = 360000;       // readings() keeps an hour of them (100 a second)
 
   const canvas = document.getElementById('screen');
   const terminal = document.getElementById('terminal');
@@ -30,6 +32,11 @@
   let sampleRate = 48000;            // the program's (hm_sample_rate), as the headless host's default
   let pictureDirty = false;
   let lastError = null;              // the last line the program wrote to standard error
+  const query = new URLSearchParams(location.search);
+  // The listening tuner (mode=listen), or the reference tones (mode=tones, the default).
+  // The address wins over the kept choice (start() reads them).
+  let listening = false;
+  const readings = [];               // the listener's --print lines
   let frameRequested = false;
   const picture = new Uint8Array(kWidth * kHeight);
   const palette = new Uint8Array(17);
@@ -48,8 +55,14 @@
     audio: 'locked',
     fault: null,               // what stopped the page, in the words it shows
     audioWork: { frames: 0, milliseconds: 0 },  // time spent rendering sound in the audio callback
+    // Listening: when the first block of the microphone came, and when the
+    // first reading of a note (not "-") was made (performance.now()).
+    firstCaptureMs: null,
+    firstNoteReadingMs: null,
     ticksWanted: () => ticksWanted(),  // whether a clock runs for the program (a note sounds or is waited for)
     picture: () => picture.slice(),
+    // Every reading of the listener so far, as `listen --print` writes them.
+    readings: () => readings.slice(),
     palette: () => palette.slice(),
     // Every sample rendered since the first call (which starts the recorder).
     samples: () => {
@@ -64,11 +77,32 @@
     },
     // The headless key script run in virtual time inside the page: its samples,
     // as the headless host's WAV file has them for the same script.
-    renderKeys: (script) => {
+    // With input ({ samples: 16-bit numbers, rate }), the listener hears it
+    // as the headless host hears --input-wav; snaps() then gives the pictures
+    // of the run's snap tokens.
+    renderKeys: (script, input = null) => {
+      if (input) {
+        const at = module._hm_script_input(input.samples.length, input.rate) >> 2;
+        const floats = module.HEAPF32.subarray(at, at + input.samples.length);
+        for (let i = 0; i < floats.length; ++i) floats[i] = input.samples[i] / 32768;
+      }
       const count = withString(String(script), (text) => module._hm_run_key_script(text));
       if (count < 0) throw new Error(module.UTF8ToString(module._hm_script_error()));
       const at = module._hm_script_samples() >> 1;
       return module.HEAP16.slice(at, at + count);
+    },
+    // The last renderKeys run's snap tokens: { name: { picture, palette } }.
+    snaps: () => {
+      const snaps = {};
+      for (let i = 0; i < module._hm_script_snap_count(); ++i) {
+        const at = module._hm_script_snap_picture(i);
+        const paletteAt = module._hm_script_snap_palette(i);
+        snaps[module.UTF8ToString(module._hm_script_snap_name(i))] = {
+          picture: module.HEAPU8.slice(at, at + kWidth * kHeight),
+          palette: module.HEAPU8.slice(paletteAt, paletteAt + 17),
+        };
+      }
+      return snaps;
     },
   };
   let resolveReady;
@@ -231,12 +265,14 @@
       requestDraw();
     },
     waiting(reason) {
-      api.waiting = reason === 1 || reason === 3 ? 'key' : reason === 2 ? 'sound' : null;
+      api.waiting = reason === 1 || reason === 3 ? 'key' : reason === 2 ? 'sound' : reason === 4 ? 'input' : null;
       if (reason === 1) ++api.keyWaits;
       // The program is going to sleep: once it has, the clocks follow what it left to do.
       if (reason !== 0) queueMicrotask(updateClock);
     },
     writeText(text) { terminal.textContent += text; },
+    // A key of the listening screen changed a choice: kept, and shown in the bar.
+    choiceChanged(name, value) { choiceChangedByKey(name, value); },
     // Standard error: the browser's console, and the page's text too (there is
     // no terminal behind the page to keep it once the picture is gone).
     writeError(line) {
@@ -323,7 +359,7 @@
 
   function park() {
     sound.parkTimer = null;
-    if (ticksWanted() || api.audio !== 'running') return;
+    if (ticksWanted() || api.audio !== 'running' || microphone.stream !== null) return;  // the microphone needs it
     sound.parked = true;
     ++sound.suspending;  // its state change is the page's own, not a pause
     sound.context.suspend().catch(() => {}).finally(() => { --sound.suspending; });
@@ -404,6 +440,104 @@
     api.audio = 'running';
     if (api.fault === null) say('');
     askToRun();
+    if (listening) startMicrophone();
+  }
+
+  // ---- The microphone (listening) ---------------------------------------------------------
+  // Through an AudioWorklet: its blocks come to this page as messages, which
+  // queue while the page is busy, so none is lost (a script processor's input
+  // is overwritten when its callback runs late). Echo cancellation, noise
+  // suppression and automatic gain control are off: they bend the sound a
+  // tuner measures. The samples come at the context's rate, the program's.
+  const microphone = { stream: null, node: null };
+  const kCaptureWorklet = `
+    registerProcessor('hm-capture', class extends AudioWorkletProcessor {
+      constructor() { super(); this.block = new Float32Array(${kCaptureFrames}); this.filled = 0; }
+      process(inputs) {
+        const input = inputs[0][0];
+        if (!input) return true;
+        for (let at = 0; at < input.length;) {
+          const count = Math.min(input.length - at, this.block.length - this.filled);
+          this.block.set(input.subarray(at, at + count), this.filled);
+          this.filled += count;
+          at += count;
+          if (this.filled === this.block.length) {
+            this.port.postMessage(this.block, [this.block.buffer]);
+            this.block = new Float32Array(${kCaptureFrames});
+            this.filled = 0;
+          }
+        }
+        return true;
+      }
+    });`;
+  const kSecurePage = 'open it over HTTPS, or on this machine as http://localhost/ or http://127.0.0.1/';
+
+  // The words for a microphone the page cannot have, with what to do.
+  function microphoneFault(error) {
+    if (!window.isSecureContext) return `Listening needs the microphone, which browsers give only to a secure page: ${kSecurePage}.`;
+    if (!navigator.mediaDevices?.getUserMedia || !sound.context?.audioWorklet) return 'This browser gives the page no microphone: listening needs a current browser.';
+    const name = error?.name;
+    if (name === 'NotAllowedError' || name === 'SecurityError')
+      return 'The microphone was refused: allow this page to use it (the icon in the address bar, or the site\'s settings), then reload the page.';
+    if (name === 'NotFoundError' || name === 'OverconstrainedError' || name === 'NotReadableError')
+      return 'No microphone could be opened: connect one (or free it from another program), then reload the page.';
+    return `The microphone could not be opened (${error?.message || name}): reload the page to try again.`;
+  }
+
+  function endInput(text) {
+    lastError = text;  // said again as the program ends
+    say(text, { fault: true });
+    if (module && api.status === null) withString(text, (words) => module._hm_capture_end(words));
+  }
+
+  async function startMicrophone() {
+    if (!window.isSecureContext || !navigator.mediaDevices?.getUserMedia || !sound.context?.audioWorklet) {
+      endInput(microphoneFault(null));
+      return;
+    }
+    try {
+      // The worklet is made while the browser opens the microphone, so that
+      // little of what it hears first goes by before the worklet takes it.
+      const code = URL.createObjectURL(new Blob([kCaptureWorklet], { type: 'text/javascript' }));
+      const [stream] = await Promise.all([
+        navigator.mediaDevices.getUserMedia({
+          audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false, channelCount: 1 } }),
+        sound.context.audioWorklet.addModule(code).finally(() => URL.revokeObjectURL(code)),
+      ]);
+      const node = new AudioWorkletNode(sound.context, 'hm-capture', { numberOfInputs: 1, numberOfOutputs: 1,
+                                                                         channelCount: 1, channelCountMode: 'explicit' });
+      node.port.onmessage = (event) => capture(event.data);
+      sound.context.createMediaStreamSource(stream).connect(node);
+      node.connect(sound.context.destination);  // silent: it keeps the worklet pulled
+      microphone.stream = stream;
+      microphone.node = node;
+      for (const track of stream.getAudioTracks()) {
+        track.addEventListener('ended', () => endInput('The microphone went away (unplugged?): connect it again, then reload the page.'));
+      }
+      clearTimeout(sound.parkTimer);
+      sound.parkTimer = null;
+      if (sound.parked) updateClock();
+    } catch (error) {
+      endInput(microphoneFault(error));
+    }
+  }
+
+  // Back to the reference tones: the microphone is given back.
+  function stopMicrophone() {
+    if (microphone.stream === null) return;
+    for (const track of microphone.stream.getTracks()) track.stop();
+    microphone.node.port.onmessage = null;
+    microphone.node.disconnect();
+    microphone.stream = null;
+    microphone.node = null;
+  }
+
+  function capture(block) {
+    if (!module || api.status !== null) return;
+    if (api.firstCaptureMs === null) api.firstCaptureMs = performance.now();
+    const at = module._hm_capture_buffer(block.length) >> 2;
+    module.HEAPF32.set(block, at);
+    module._hm_capture(block.length);
   }
 
   function noSound(text) {
@@ -444,21 +578,41 @@
   stage.addEventListener('pointerdown', focusPicture);
   window.addEventListener('pointerdown', () => wakeSound(), { capture: true });
 
-  for (const button of document.querySelectorAll('#touch-keys button')) {
-    // A touch or click presses at once and keeps the focus where it was (the
-    // picture); Enter and Space on the button (reached with Tab) press it too.
-    const pressThis = () => {
-      wakeSound();
-      sendKey(button.dataset.key, '', 0);
-    };
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      pressThis();
-    });
-    button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', (event) => {
-      if (event.detail === 0) pressThis();  // from the keyboard, not a pointer
-    });
+  // The touch row: the tuner's keys, or the listening screen's (its strings,
+  // the choice keys, end). A touch or click presses at once and keeps the
+  // focus where it was (the picture); Enter and Space on a button (reached
+  // with Tab) press it too.
+  const touchKeys = document.getElementById('touch-keys');
+  const kToneKeys = [...'1234567'].map((key) => [key, key]).concat([['Enter', 'Enter', 'wide']]);
+  const kListenKeys = [['t', 'T', '', 'next tuning'], ['T', '⇧T', '', 'previous tuning'], ['+', '+', '', 'A4 up 1 Hz'],
+                       ['-', '−', '', 'A4 down 1 Hz'], ['>', '>', '', 'A4 up 0.1 Hz'], ['<', '<', '', 'A4 down 0.1 Hz'],
+                       ['c', 'C', '', 'nearest string or note'], ['s', 'S', '', 'needle, strobe or both'],
+                       ['h', 'H', '', 'clear the history'], ['?', '?', '', 'the keys'], ['q', 'End', 'wide', 'end']];
+  function setUpTouchKeys() {
+    const keys = listening
+      ? Array.from({ length: module._hm_string_count() }, (_, i) => [`${i + 1}`, `${i + 1}`, '', `sound string ${i + 1}`]).concat(kListenKeys)
+      : kToneKeys;
+    touchKeys.classList.toggle('listening', listening);
+    touchKeys.replaceChildren(...keys.map(([key, label, wide, does]) => {
+      const button = document.createElement('button');
+      button.dataset.key = key;
+      button.textContent = label;
+      if (wide) button.className = wide;
+      if (does) button.title = does;
+      const pressThis = () => {
+        wakeSound();
+        sendKey(button.dataset.key, '', 0);
+      };
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        pressThis();
+      });
+      button.addEventListener('mousedown', (event) => event.preventDefault());
+      button.addEventListener('click', (event) => {
+        if (event.detail === 0) pressThis();  // from the keyboard, not a pointer
+      });
+      return button;
+    }));
   }
   window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
 
@@ -546,7 +700,10 @@
       if (fault) messages.push(`harmonimeter: the address: ${fault}; the default is used`);
       else if (kChoiceNames.includes(name)) choices[name] = value;
     }
-    if (query.get('mode') === 'listen') messages.push('The address: mode "listen": this page has no listener yet; the reference tones play instead');
+    if (query.has('mode') && !['tones', 'listen'].includes(query.get('mode'))) {
+      messages.push(`The address: mode: "${query.get('mode')}" is neither tones nor listen; the reference tones play`);
+    }
+    listening = query.has('mode') ? query.get('mode') === 'listen' : stored.mode === 'listen';
     choiceMessages.textContent = messages.join('\n');
     return lines.join('\n');
   }
@@ -559,6 +716,7 @@
 
   // The controls show the choices the program runs with.
   function showChoices() {
+    form.elements.mode.value = listening ? 'listen' : 'tones';
     const hold = choices.hold;
     form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined ? 'equal' : 'original');
     form.elements.a4.value = choices.a4 ?? offered.a4.standard;
@@ -599,7 +757,13 @@
     let name = control.name;
     let value = control.value;
     if (name === 'mode') {
-      choiceMessages.textContent = value === 'listen' ? 'This page has no listener yet.' : '';
+      choiceMessages.textContent = '';
+      keep('mode', value);
+      const address = new URL(location.href);
+      address.searchParams.set('mode', value);
+      history.replaceState(history.state, '', address);
+      listening = value === 'listen';
+      restartProgram();
       return;
     }
     if (name === 'tuning-preset') {
@@ -627,6 +791,22 @@
     restartProgram();
   }
 
+  // A key of the listening screen changed a choice of the bar's (the tuning,
+  // A4 with equal temperament): kept and written into the address as one
+  // changed in the bar. The listener's own (mode, display) last for the run.
+  function choiceChangedByKey(name, value) {
+    if (!kChoiceNames.includes(name)) return;
+    const changed = name === 'a4' ? { pitch: 'equal', a4: value } : { [name]: value };
+    const address = new URL(location.href);
+    for (const [changedName, changedValue] of Object.entries(changed)) {
+      choices[changedName] = changedValue;
+      keep(changedName, changedValue);
+      address.searchParams.set(changedName, changedValue);
+    }
+    history.replaceState(history.state, '', address);
+    showChoices();
+  }
+
   function restartProgram() {
     if (!module || api.status !== null) return;
     restartWanted = true;
@@ -644,7 +824,11 @@
       throw new PageFault('This browser cannot run the program: it has no WebAssembly.');
     }
     try {
-      return await createHarmonimeter({ hmPage: hostPage });
+      // Standard output carries the listener's readings, one line each.
+      return await createHarmonimeter({ hmPage: hostPage, print: (line) => {
+        if (readings.length < kMaxReadings) readings.push(line);
+        if (api.firstNoteReadingMs === null && !line.endsWith(' -')) api.firstNoteReadingMs = performance.now();
+      } });
     } catch (error) {
       throw new PageFault(`The program did not load (harmonimeter.wasm is missing or damaged). ${kReload}`, error);
     }
@@ -660,7 +844,9 @@
   async function start() {
     module = await load();
     withString(firstChoices(), (text) => module._hm_configure(text));
+    module._hm_set_listening(listening ? 1 : 0);
     setUpChoices();
+    setUpTouchKeys();
     sampleRate = module._hm_sample_rate();
     focusPicture();
     if (new URLSearchParams(location.search).has('play')) {
@@ -668,17 +854,26 @@
       say('Press a key (or Start sound) to play');
       resolveReady();
       await soundStart;
+    } else if (listening) {
+      say(window.isSecureContext ? 'Press a key to start listening (the browser asks for the microphone)' : microphoneFault(null),
+          { fault: !window.isSecureContext });
     } else {
       say('Press a key to start the sound');
     }
     let status;
     for (;;) {
       const running = module.ccall('hm_run', 'number', [], [], { async: true });
+      // No microphone without a secure page: the listening screen says so at once.
+      if (listening && !window.isSecureContext) endInput(microphoneFault(null));
       resolveReady();
       status = await running;
       if (!restartWanted) break;
       restartWanted = false;  // a changed choice: the program again, with it
       withString(currentPairs(), (text) => module._hm_configure(text));
+      module._hm_set_listening(listening ? 1 : 0);
+      setUpTouchKeys();
+      if (listening && api.audio === 'running' && microphone.stream === null) startMicrophone();
+      if (!listening) stopMicrophone();
     }
     stopSilentClock();
     clearTimeout(sound.parkTimer);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/CodePage437.hpp"
+#include "common/ExitStatus.hpp"
 #include "common/RunTimeError.hpp"
 #include "hosts/browser/PageBridge.hpp"
 
@@ -36,10 +37,17 @@ std::string ToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-BrowserHost::BrowserHost(const SoundSettings& sound) : clock_(sound), keyboard_(typeAhead_, clock_) {}
+BrowserHost::BrowserHost(const SoundSettings& sound, std::uint32_t inputRate) : clock_(sound), keyboard_(typeAhead_, clock_) {
+  if (inputRate != 0) input_ = std::make_unique<PageSoundInput>(inputRate, clock_);
+}
 
 ProgramDevices BrowserHost::Devices() {
-  return ProgramDevices{screen_, keyboard_, clock_, clock_.Engine(), console_, {}};
+  return ProgramDevices{screen_, keyboard_, clock_, clock_.Engine(), console_, {}, input_.get()};
+}
+
+int BrowserHost::Execute(const std::function<int()>& program) {
+  const int status = program();
+  return status == kExitNormal && input_ && !input_->FaultToShow().empty() ? kExitFailure : status;
 }
 
 void BrowserHost::PressKey(const Keystroke& key) {

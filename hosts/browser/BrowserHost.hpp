@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "hosts/Host.hpp"
 #include "hosts/browser/BrowserClock.hpp"
+#include "hosts/browser/PageSoundInput.hpp"
 #include "platform/TypeAheadBuffer.hpp"
 
 namespace hm {
@@ -27,17 +29,22 @@ inline constexpr unsigned kPageSystemVersion = 3;
 
 class BrowserHost final : public Host {
  public:
-  explicit BrowserHost(const SoundSettings& sound);
+  // inputRate: the rate of the page's captured sound, for a program that
+  // listens (0: the program has no sound input).
+  explicit BrowserHost(const SoundSettings& sound, std::uint32_t inputRate = 0);
 
   ProgramDevices Devices() override;
-  // Runs program right here; its waits sleep until the host wakes them.
-  int Execute(const std::function<int()>& program) override { return program(); }
+  // Runs program right here; its waits sleep until the host wakes them. 1
+  // instead of 0 when the sound input ended with a fault (no microphone).
+  int Execute(const std::function<int()>& program) override;
 
   // The page's side, between the program's sleeps.
   // A key the page translated: into the type-ahead (dropped when 15 wait).
   void PressKey(const Keystroke& key);
   void PressBreak();
   BrowserClock& Clock() { return clock_; }
+  // The sound input, or null when the program does not listen.
+  PageSoundInput* Input() { return input_.get(); }
   // The page is going away: the program ends at its next wait.
   void Close();
 
@@ -89,6 +96,7 @@ class BrowserHost final : public Host {
   PageScreen screen_;
   PageKeyboard keyboard_;
   PageConsole console_;
+  std::unique_ptr<PageSoundInput> input_;
 };
 
 }  // namespace hm

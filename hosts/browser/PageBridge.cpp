@@ -22,6 +22,9 @@ EM_JS(void, JsShowPicture, (), { Module.hmPage.showPicture(); });
 EM_JS(void, JsSetGraphics, (int graphics), { Module.hmPage.setGraphics(graphics !== 0); });
 EM_JS(void, JsWriteText, (const char* utf8), { Module.hmPage.writeText(UTF8ToString(utf8)); });
 EM_JS(void, JsWriteError, (const char* utf8), { Module.hmPage.writeError(UTF8ToString(utf8)); });
+EM_JS(void, JsChoiceChanged, (const char* key, const char* value), {
+  Module.hmPage.choiceChanged(UTF8ToString(key), UTF8ToString(value));
+});
 EM_JS(void, JsWarn, (const char* utf8), { console.warn(UTF8ToString(utf8)); });
 
 }  // namespace
@@ -33,5 +36,8 @@ void PageSetGraphics(bool graphics) { JsSetGraphics(graphics ? 1 : 0); }
 void PageWriteText(std::string_view utf8) { JsWriteText(std::string(utf8).c_str()); }
 void PageWriteError(std::string_view utf8) { JsWriteError(std::string(utf8).c_str()); }
 void PageWarn(std::string_view utf8) { JsWarn(std::string(utf8).c_str()); }
+void PageChoiceChanged(std::string_view key, std::string_view value) {
+  JsChoiceChanged(std::string(key).c_str(), std::string(value).c_str());
+}
 
 }  // namespace hm

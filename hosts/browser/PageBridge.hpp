@@ -13,6 +13,7 @@ enum class PageWait {
   Key = 1,          // a wait for a key begins
   Sound = 2,        // a wait for the tone output
   KeyGoesOn = 3,    // the same wait for a key, after a wake-up that brought none
+  Input = 4,        // a wait for captured sound (the listener)
 };
 
 // Sleeps (Asyncify: the program's stack unwinds to the browser's event loop)
@@ -27,5 +28,8 @@ void PageSetGraphics(bool graphics);  // mode 9, or the text mode
 void PageWriteText(std::string_view utf8);   // onto the page's text mode
 void PageWriteError(std::string_view utf8);  // the page's standard error: the browser's console
 void PageWarn(std::string_view utf8);        // a warning in the browser's console
+// A choice the running program changed (a key of the listening screen), in
+// the settings file's names: the page keeps it and shows it in its bar.
+void PageChoiceChanged(std::string_view key, std::string_view value);
 
 }  // namespace hm

@@ -7,13 +7,15 @@
 // (tools/test.sh runs it after the native suite.)
 
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { chromiumArguments, decodePng, findChromium, measureNote, renderPlay, runHeadless, serveFolder } from './support.mjs';
+import { chromiumArguments, decodePng, findChromium, measureNote, readWav, renderPlay, runHeadless, serveFolder } from './support.mjs';
 
 const kWidth = 640;
 const kHeight = 350;
@@ -697,4 +699,189 @@ describe('the page as a web application', () => {
       await own.close().catch(() => {});
     }
   });
+});
+
+// ---- Listening ---------------------------------------------------------------------------
+
+// The --print lines' stable readings in runs of one note: [{ note, cents: [...] }].
+function noteRuns(lines) {
+  const runs = [];
+  for (const line of lines) {
+    const [, , note, cents] = line.trim().split(' ');
+    if (note === '-') continue;
+    if (runs.length === 0 || runs.at(-1).note !== note) runs.push({ note, cents: [] });
+    runs.at(-1).cents.push(Number(cents));
+  }
+  return runs;
+}
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+function execute(command, args) {
+  return new Promise((done, fail) => {
+    execFile(command, args, { timeout: 60_000, maxBuffer: 1 << 24 }, (error, stdout, stderr) =>
+      (error ? fail(new Error(`${command} ${args.join(' ')}: ${stderr || error.message}`)) : done(stdout)));
+  });
+}
+
+describe('the page listening', () => {
+  // Steady and plucked notes of standard tuning, E2 A2 D3 G3 (sox) and B3 (the
+  // program's own tone, a square wave), 0.3 s apart; and A2 exactly on its target.
+  const kNotes = ['E2', 'A2', 'D3', 'G3', 'B3'];
+  let folder;
+  let notesWav;
+  let onTargetWav;
+  let listenBrowser;
+  let listenProfile;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'hm-page-listen-'));
+    const part = (name) => join(folder, `${name}.wav`);
+    const sox = (name, ...synth) => execute('sox', ['-n', '-r', '48000', '-b', '16', '-c', '1', part(name), ...synth]);
+    await Promise.all([
+      sox('e2', 'synth', '1.0', 'sine', '82.40689', 'vol', '0.5'),
+      sox('a2', 'synth', '1.2', 'pluck', '110', 'vol', '0.6'),
+      sox('d3', 'synth', '1.0', 'sine', '146.8324', 'vol', '0.5'),
+      sox('g3', 'synth', '1.2', 'pluck', '195.9977', 'vol', '0.6'),
+      sox('gap', 'trim', '0', '0.3'),
+      sox('on-target', 'synth', '1.0', 'sine', '110', 'vol', '0.5'),
+      execute(binary, ['--no-settings', 'play', '--pitch', 'equal', '--wav', part('b3'), 't120 l2 o1 b']),
+    ]);
+    notesWav = part('notes');
+    onTargetWav = part('on-target');
+    await execute('sox', [...['e2', 'gap', 'a2', 'gap', 'd3', 'gap', 'g3', 'gap', 'b3', 'gap', 'gap'].map(part), notesWav]);
+    const flags = chromiumArguments();
+    listenProfile = flags.profile;
+    listenBrowser = await puppeteer.launch({
+      executablePath: findChromium(), headless: true, ignoreDefaultArgs: true,
+      args: [...flags.args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+             `--use-file-for-fake-audio-capture=${notesWav}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+  });
+
+  after(async () => {
+    await listenBrowser?.close();
+    if (listenProfile) rmSync(listenProfile, { recursive: true, force: true });
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  async function openListening() {
+    const page = await listenBrowser.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.setViewport({ width: 1600, height: 1300, deviceScaleFactor: 1 });
+    await page.goto(`${server.url}?mode=listen`);
+    await page.waitForFunction(() => window.harmonimeter?.waiting === 'input' && window.harmonimeter.firstPictureMs !== null);
+    return { page, problems };
+  }
+
+  test("hears the microphone as the native listener hears the file, note by note", async () => {
+    const native = (await execute(binary, ['--no-settings', 'listen', '--headless', '--input-wav', notesWav, '--print']))
+      .trim().split('\n');
+    const nativeRuns = noteRuns(native);
+    assert.deepEqual(nativeRuns.map((run) => run.note), kNotes);
+    const { page, problems } = await openListening();
+    try {
+      await page.keyboard.press('Shift');  // the first key starts the sound and the microphone
+      // The whole file, and a second of the silence after it.
+      await page.waitForFunction((count) => window.harmonimeter.readings().length >= count, { timeout: 30_000, polling: 200 },
+                                 native.length + 100);
+      const readings = await page.evaluate(() => window.harmonimeter.readings());
+      assert.match(readings[0], /^0\.010 /);
+      const runs = noteRuns(readings);
+      // The right note every time (nothing else heard between them), and its median within 0.05 cent.
+      assert.deepEqual(runs.map((run) => run.note), kNotes, readings.filter((line) => !line.endsWith(' - - -')).join('\n'));
+      runs.forEach((run, i) => {
+        const difference = median(run.cents) - median(nativeRuns[i].cents);
+        assert.ok(Math.abs(difference) <= 0.05, `${run.note}: the page reads ${median(run.cents)} cents, natively ${median(nativeRuns[i].cents)}`);
+      });
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("shows the native listening screen for a tone on its target, and sounds a string's target (virtual time, the same file)", async () => {
+    const script = 'wait=300,5,wait=500,snap=shown,?,wait=50,snap=help';
+    const { page } = await openListening();
+    try {
+      const expected = await runHeadless(binary, script, ['listen', '--input-wav', onTargetWav]);
+      assert.equal(expected.status, 0, expected.stderr);
+      const samples = Array.from(readWav(readFileSync(onTargetWav)));
+      const [sound, snaps] = await page.evaluate((keys, input) => {
+        const rendered = window.harmonimeter.renderKeys(keys, { samples: input, rate: 48000 });
+        const taken = window.harmonimeter.snaps();
+        return [Array.from(rendered),
+                Object.fromEntries(Object.entries(taken).map(([name, snap]) => [name, [Array.from(snap.picture), Array.from(snap.palette)]]))];
+      }, script, samples);
+      // Key 5 sounds A2's target as natively, sample for sample.
+      assert.equal(sound.length, expected.samples.length);
+      assert.ok(sound.some((sample) => sample !== 0), 'key 5 sounds nothing');
+      assert.ok(Buffer.from(Int16Array.from(sound).buffer).equals(Buffer.from(expected.samples.buffer)), 'the sound differs from the native');
+      const level = (value, twoThirds, oneThird) => ((value >> twoThirds) & 1) * 170 + ((value >> oneThird) & 1) * 85;
+      for (const name of ['shown', 'help']) {
+        const [picture, palette] = snaps[name];
+        const rgb = new Uint8Array(kWidth * kHeight * 3);
+        picture.forEach((colour, i) => {
+          const value = palette[colour];
+          rgb.set([level(value, 2, 5), level(value, 1, 4), level(value, 0, 3)], i * 3);
+        });
+        assertSamePicture(rgb, expected.snaps[name], `the listening screen (${name})`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('says plainly what to do when the microphone is refused', async () => {
+    // The test's own browser has no one to allow the microphone: it is refused.
+    const page = await browser.newPage();
+    try {
+      await page.goto(`${server.url}?mode=listen`);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'input');
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => window.harmonimeter.waiting === 'key', { timeout: 10_000 });
+      const status = await page.$eval('#status', (element) => element.textContent);
+      assert.match(status, /^(The microphone was refused: allow this page to use it|No microphone could be opened: connect one)/);
+      // The listening screen says it too, and ends with the next key.
+      const screen = await page.$eval('#screen-text', (element) => element.textContent);
+      assert.match(screen, /microphone/);
+      assert.match(screen, /Press any key to end/);
+      await page.keyboard.press('x');
+      await page.waitForFunction(() => window.harmonimeter.status !== null);
+      assert.equal(await page.evaluate(() => window.harmonimeter.status), 1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  for (const phone of [{ width: 360, height: 640 }, { width: 844, height: 390 }]) {
+    test(`carries the listening keys in its touch row, every one inside a ${phone.width}x${phone.height} phone's screen`, async () => {
+      const page = await browser.newPage();
+      try {
+        await page.setViewport({ ...phone, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+        await page.goto(`${server.url}?mode=listen`);
+        await page.waitForFunction(() => window.harmonimeter?.waiting === 'input' && window.harmonimeter.firstPictureMs !== null);
+        const layout = await page.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+          };
+          return {
+            viewport: { width: window.innerWidth, height: window.innerHeight },
+            picture: box(document.getElementById('screen')),
+            keys: [...document.querySelectorAll('#touch-keys button[data-key]')].map((b) => ({ key: b.dataset.key, ...box(b) })),
+          };
+        });
+        const inside = (b) => b.left >= 0 && b.top >= 0 && b.right <= layout.viewport.width && b.bottom <= layout.viewport.height &&
+                              b.right > b.left && b.bottom > b.top;
+        assert.ok(inside(layout.picture), `the picture at ${JSON.stringify(layout.picture)}`);
+        assert.deepEqual(layout.keys.map((k) => k.key), ['1', '2', '3', '4', '5', '6', 't', 'T', '+', '-', '>', '<', 'c', 's', 'h', '?', 'q']);
+        for (const key of layout.keys) assert.ok(inside(key), `key ${key.key} at ${JSON.stringify(key)}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
