@@ -512,7 +512,9 @@ describe('the page as a web application', () => {
         .map((element) => element.getBoundingClientRect())
         .filter((b) => b.width === 0 || b.left < 0 || b.top < 0 || b.right > innerWidth || b.bottom > innerHeight).length);
       assert.equal(outside, 0);
-      assert.equal(await page.$eval('#fullscreen', (b) => b.textContent), 'Leave full screen');
+      // The button's word follows the fullscreenchange event, which comes after the element is set.
+      await page.waitForFunction(() => document.getElementById('fullscreen').textContent === 'Leave full screen',
+                                 { timeout: 5000 });
     } finally {
       await page.close();
     }
