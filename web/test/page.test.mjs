@@ -755,7 +755,9 @@ describe('the page listening', () => {
     listenBrowser = await puppeteer.launch({
       executablePath: findChromium(), headless: true, ignoreDefaultArgs: true,
       args: [...flags.args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-             `--use-file-for-fake-audio-capture=${notesWav}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+             `--use-file-for-fake-audio-capture=${notesWav}%noloop`, '--autoplay-policy=no-user-gesture-required',
+             // A name for this machine that is not a secure context (127.0.0.1 and localhost are).
+             '--host-resolver-rules=MAP harmonimeter.test 127.0.0.1'] });
   });
 
   after(async () => {
@@ -849,6 +851,20 @@ describe('the page listening', () => {
       await page.keyboard.press('x');
       await page.waitForFunction(() => window.harmonimeter.status !== null);
       assert.equal(await page.evaluate(() => window.harmonimeter.status), 1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('says that listening needs a secure page, at once, where the page is not one', async () => {
+    const page = await listenBrowser.newPage();
+    try {
+      await page.goto(`${server.url.replace('127.0.0.1', 'harmonimeter.test')}?mode=listen`);
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'key' && window.harmonimeter.firstPictureMs !== null);
+      assert.match(await page.$eval('#status', (element) => element.textContent),
+                   /^Listening needs the microphone, which browsers give only to a secure page: open it over HTTPS, or on this machine as http:\/\/localhost\//);
+      assert.match(await page.$eval('#screen-text', (element) => element.textContent), /only to a secure.*HTTPS.*Press any key to end/s);
     } finally {
       await page.close();
     }
