@@ -796,6 +796,11 @@
   // changed in the bar. The listener's own (mode, display) last for the run.
   function choiceChangedByKey(name, value) {
     if (!kChoiceNames.includes(name)) return;
+    const fault = checkSetting(name, value);  // the program's own value; a sink checks all the same
+    if (fault) {
+      console.warn(fault);
+      return;
+    }
     const changed = name === 'a4' ? { pitch: 'equal', a4: value } : { [name]: value };
     const address = new URL(location.href);
     for (const [changedName, changedValue] of Object.entries(changed)) {

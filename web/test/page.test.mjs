@@ -834,6 +834,30 @@ describe('the page listening', () => {
     }
   });
 
+  test('keeps a tuning and an A4 changed with the listening keys, and shows them in the bar', async () => {
+    const { page, problems } = await openListening();
+    try {
+      await page.evaluate(() => localStorage.clear());
+      await page.keyboard.press('Shift');  // the microphone: the listener reads its blocks and the keys between them
+      await page.keyboard.press('t');
+      await page.keyboard.press('+');
+      await page.waitForFunction(() => new URL(location.href).searchParams.get('a4') === '441.0');
+      const shown = await page.evaluate(() => ({
+        address: Object.fromEntries(new URL(location.href).searchParams),
+        kept: JSON.parse(localStorage.getItem('harmonimeter-choices')),
+        bar: { tuning: document.querySelector('[name="tuning-preset"]').value, a4: document.querySelector('[name="a4"]').value,
+               pitch: document.querySelector('[name="pitch"]').value, mode: document.querySelector('[name="mode"]').value },
+      }));
+      assert.deepEqual(shown.address, { mode: 'listen', tuning: 'drop-d', pitch: 'equal', a4: '441.0' });
+      assert.deepEqual(shown.kept, { tuning: 'drop-d', pitch: 'equal', a4: '441.0' });
+      assert.deepEqual(shown.bar, { tuning: 'drop-d', a4: '441.0', pitch: 'equal', mode: 'listen' });
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.evaluate(() => localStorage.clear()).catch(() => {});  // the next pages start afresh
+      await page.close();
+    }
+  });
+
   test('says plainly what to do when the microphone is refused', async () => {
     // The test's own browser has no one to allow the microphone: it is refused.
     const page = await browser.newPage();
