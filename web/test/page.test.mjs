@@ -776,30 +776,55 @@ describe('the page listening', () => {
     return { page, problems };
   }
 
+  // Where each run of stable readings of one note begins, in seconds of input.
+  function onsets(lines) {
+    const found = [];
+    let previous = '-';
+    for (const line of lines) {
+      const [time, , note] = line.trim().split(' ');
+      if (note !== '-' && note !== previous) found.push(Number(time));
+      if (note !== '-') previous = note;
+    }
+    return found;
+  }
+
   test("hears the microphone as the native listener hears the file, note by note", async () => {
     const native = (await execute(binary, ['--no-settings', 'listen', '--headless', '--input-wav', notesWav, '--print']))
       .trim().split('\n');
     const nativeRuns = noteRuns(native);
     assert.deepEqual(nativeRuns.map((run) => run.note), kNotes);
-    const { page, problems } = await openListening();
-    try {
-      await page.keyboard.press('Shift');  // the first key starts the sound and the microphone
-      // The whole file, and a second of the silence after it.
-      await page.waitForFunction((count) => window.harmonimeter.readings().length >= count, { timeout: 30_000, polling: 200 },
-                                 native.length + 100);
-      const readings = await page.evaluate(() => window.harmonimeter.readings());
-      assert.match(readings[0], /^0\.010 /);
-      const runs = noteRuns(readings);
-      // The right note every time (nothing else heard between them), and its median within 0.05 cent.
-      assert.deepEqual(runs.map((run) => run.note), kNotes, readings.filter((line) => !line.endsWith(' - - -')).join('\n'));
-      runs.forEach((run, i) => {
-        const difference = median(run.cents) - median(nativeRuns[i].cents);
-        assert.ok(Math.abs(difference) <= 0.05, `${run.note}: the page reads ${median(run.cents)} cents, natively ${median(nativeRuns[i].cents)}`);
-      });
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
+    // Chromium's fake capture device plays the file on a timer: on a busy
+    // machine a late timer inserts silence or skips a chunk, which moves the
+    // notes' onsets against the file's. Such a capture is taken again (twice
+    // at most); a clean one has every onset after the first where the native
+    // listener has it, within a step and a half.
+    let readings;
+    for (let attempt = 1; ; ++attempt) {
+      const { page, problems } = await openListening();
+      try {
+        await page.keyboard.press('Shift');  // the first key starts the sound and the microphone
+        // The whole file, and a second of the silence after it.
+        await page.waitForFunction((count) => window.harmonimeter.readings().length >= count, { timeout: 30_000, polling: 200 },
+                                   native.length + 100);
+        readings = await page.evaluate(() => window.harmonimeter.readings());
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
+      }
+      const heard = onsets(readings);
+      const expected = onsets(native);
+      const clean = heard.length === expected.length && heard.slice(1).every((time, i) => Math.abs(time - expected[i + 1]) <= 0.015);
+      if (clean || attempt === 3) break;
+      console.log(`the fake capture device moved the notes (onsets ${heard.join(' ')}, in the file ${expected.join(' ')}): again`);
     }
+    assert.match(readings[0], /^0\.010 /);
+    const runs = noteRuns(readings);
+    // The right note every time (nothing else heard between them), and its median within 0.05 cent.
+    assert.deepEqual(runs.map((run) => run.note), kNotes, readings.filter((line) => !line.endsWith(' - - -')).join('\n'));
+    runs.forEach((run, i) => {
+      const difference = median(run.cents) - median(nativeRuns[i].cents);
+      assert.ok(Math.abs(difference) <= 0.05, `${run.note}: the page reads ${median(run.cents)} cents, natively ${median(nativeRuns[i].cents)}`);
+    });
   });
 
   test("shows the native listening screen for a tone on its target, and sounds a string's target (virtual time, the same file)", async () => {
