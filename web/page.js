@@ -718,7 +718,8 @@
   function showChoices() {
     form.elements.mode.value = listening ? 'listen' : 'tones';
     const hold = choices.hold;
-    form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined ? 'equal' : 'original');
+    // Unset, the pitch table is the program's own for the tones and equal temperament for listening.
+    form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined || listening ? 'equal' : 'original');
     form.elements.a4.value = choices.a4 ?? offered.a4.standard;
     const tuning = choices.tuning ?? offered.tuning;
     const preset = offered.tunings.includes(tuning);

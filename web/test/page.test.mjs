@@ -795,9 +795,10 @@ describe('the page listening', () => {
     assert.deepEqual(nativeRuns.map((run) => run.note), kNotes);
     // Chromium's fake capture device plays the file on a timer: on a busy
     // machine a late timer inserts silence or skips a chunk, which moves the
-    // notes' onsets against the file's. Such a capture is taken again (twice
-    // at most); a clean one has every onset after the first where the native
-    // listener has it, within a step and a half.
+    // later notes' onsets against the earlier ones. Such a capture is taken
+    // again (twice at most); in a clean one every onset from the second on is
+    // as far from the second as in the native listener's reading, within a
+    // step and a half (the capture may begin a little before the file).
     let readings;
     for (let attempt = 1; ; ++attempt) {
       const { page, problems } = await openListening();
@@ -813,7 +814,8 @@ describe('the page listening', () => {
       }
       const heard = onsets(readings);
       const expected = onsets(native);
-      const clean = heard.length === expected.length && heard.slice(1).every((time, i) => Math.abs(time - expected[i + 1]) <= 0.015);
+      const clean = heard.length === expected.length &&
+                    heard.every((time, i) => i < 1 || Math.abs((time - heard[1]) - (expected[i] - expected[1])) <= 0.015);
       if (clean || attempt === 3) break;
       console.log(`the fake capture device moved the notes (onsets ${heard.join(' ')}, in the file ${expected.join(' ')}): again`);
     }
