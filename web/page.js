@@ -718,7 +718,8 @@
   function showChoices() {
     form.elements.mode.value = listening ? 'listen' : 'tones';
     const hold = choices.hold;
-    form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined ? 'equal' : 'original');
+    // Unset, the pitch table is the program's own for the tones and equal temperament for listening.
+    form.elements.pitch.value = choices.pitch || (choices.a4 !== undefined || listening ? 'equal' : 'original');
     form.elements.a4.value = choices.a4 ?? offered.a4.standard;
     const tuning = choices.tuning ?? offered.tuning;
     const preset = offered.tunings.includes(tuning);
@@ -796,6 +797,11 @@
   // changed in the bar. The listener's own (mode, display) last for the run.
   function choiceChangedByKey(name, value) {
     if (!kChoiceNames.includes(name)) return;
+    const fault = checkSetting(name, value);  // the program's own value; a sink checks all the same
+    if (fault) {
+      console.warn(fault);
+      return;
+    }
     const changed = name === 'a4' ? { pitch: 'equal', a4: value } : { [name]: value };
     const address = new URL(location.href);
     for (const [changedName, changedValue] of Object.entries(changed)) {

@@ -759,7 +759,9 @@ describe('the page listening', () => {
     listenBrowser = await puppeteer.launch({
       executablePath: findChromium(), headless: true, ignoreDefaultArgs: true,
       args: [...flags.args, '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-             `--use-file-for-fake-audio-capture=${notesWav}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+             `--use-file-for-fake-audio-capture=${notesWav}%noloop`, '--autoplay-policy=no-user-gesture-required',
+             // A name for this machine that is not a secure context (127.0.0.1 and localhost are).
+             '--host-resolver-rules=MAP harmonimeter.test 127.0.0.1'] });
   });
 
   after(async () => {
@@ -778,30 +780,57 @@ describe('the page listening', () => {
     return { page, problems };
   }
 
+  // Where each run of stable readings of one note begins, in seconds of input.
+  function onsets(lines) {
+    const found = [];
+    let previous = '-';
+    for (const line of lines) {
+      const [time, , note] = line.trim().split(' ');
+      if (note !== '-' && note !== previous) found.push(Number(time));
+      if (note !== '-') previous = note;
+    }
+    return found;
+  }
+
   test("hears the microphone as the native listener hears the file, note by note", async () => {
     const native = (await execute(binary, ['--no-settings', 'listen', '--headless', '--input-wav', notesWav, '--print']))
       .trim().split('\n');
     const nativeRuns = noteRuns(native);
     assert.deepEqual(nativeRuns.map((run) => run.note), kNotes);
-    const { page, problems } = await openListening();
-    try {
-      await page.keyboard.press('Shift');  // the first key starts the sound and the microphone
-      // The whole file, and a second of the silence after it.
-      await page.waitForFunction((count) => window.harmonimeter.readings().length >= count, { timeout: 30_000, polling: 200 },
-                                 native.length + 100);
-      const readings = await page.evaluate(() => window.harmonimeter.readings());
-      assert.match(readings[0], /^0\.010 /);
-      const runs = noteRuns(readings);
-      // The right note every time (nothing else heard between them), and its median within 0.05 cent.
-      assert.deepEqual(runs.map((run) => run.note), kNotes, readings.filter((line) => !line.endsWith(' - - -')).join('\n'));
-      runs.forEach((run, i) => {
-        const difference = median(run.cents) - median(nativeRuns[i].cents);
-        assert.ok(Math.abs(difference) <= 0.05, `${run.note}: the page reads ${median(run.cents)} cents, natively ${median(nativeRuns[i].cents)}`);
-      });
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
+    // Chromium's fake capture device plays the file on a timer: on a busy
+    // machine a late timer inserts silence or skips a chunk, which moves the
+    // later notes' onsets against the earlier ones. Such a capture is taken
+    // again (twice at most); in a clean one every onset from the second on is
+    // as far from the second as in the native listener's reading, within a
+    // step and a half (the capture may begin a little before the file).
+    let readings;
+    for (let attempt = 1; ; ++attempt) {
+      const { page, problems } = await openListening();
+      try {
+        await page.keyboard.press('Shift');  // the first key starts the sound and the microphone
+        // The whole file, and a second of the silence after it.
+        await page.waitForFunction((count) => window.harmonimeter.readings().length >= count, { timeout: 30_000, polling: 200 },
+                                   native.length + 100);
+        readings = await page.evaluate(() => window.harmonimeter.readings());
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
+      }
+      const heard = onsets(readings);
+      const expected = onsets(native);
+      const clean = heard.length === expected.length &&
+                    heard.every((time, i) => i < 1 || Math.abs((time - heard[1]) - (expected[i] - expected[1])) <= 0.015);
+      if (clean || attempt === 3) break;
+      console.log(`the fake capture device moved the notes (onsets ${heard.join(' ')}, in the file ${expected.join(' ')}): again`);
     }
+    assert.match(readings[0], /^0\.010 /);
+    const runs = noteRuns(readings);
+    // The right note every time (nothing else heard between them), and its median within 0.05 cent.
+    assert.deepEqual(runs.map((run) => run.note), kNotes, readings.filter((line) => !line.endsWith(' - - -')).join('\n'));
+    runs.forEach((run, i) => {
+      const difference = median(run.cents) - median(nativeRuns[i].cents);
+      assert.ok(Math.abs(difference) <= 0.05, `${run.note}: the page reads ${median(run.cents)} cents, natively ${median(nativeRuns[i].cents)}`);
+    });
   });
 
   test("shows the native listening screen for a tone on its target, and sounds a string's target (virtual time, the same file)", async () => {
@@ -836,6 +865,30 @@ describe('the page listening', () => {
     }
   });
 
+  test('keeps a tuning and an A4 changed with the listening keys, and shows them in the bar', async () => {
+    const { page, problems } = await openListening();
+    try {
+      await page.evaluate(() => localStorage.clear());
+      await page.keyboard.press('Shift');  // the microphone: the listener reads its blocks and the keys between them
+      await page.keyboard.press('t');
+      await page.keyboard.press('+');
+      await page.waitForFunction(() => new URL(location.href).searchParams.get('a4') === '441.0');
+      const shown = await page.evaluate(() => ({
+        address: Object.fromEntries(new URL(location.href).searchParams),
+        kept: JSON.parse(localStorage.getItem('harmonimeter-choices')),
+        bar: { tuning: document.querySelector('[name="tuning-preset"]').value, a4: document.querySelector('[name="a4"]').value,
+               pitch: document.querySelector('[name="pitch"]').value, mode: document.querySelector('[name="mode"]').value },
+      }));
+      assert.deepEqual(shown.address, { mode: 'listen', tuning: 'drop-d', pitch: 'equal', a4: '441.0' });
+      assert.deepEqual(shown.kept, { tuning: 'drop-d', pitch: 'equal', a4: '441.0' });
+      assert.deepEqual(shown.bar, { tuning: 'drop-d', a4: '441.0', pitch: 'equal', mode: 'listen' });
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.evaluate(() => localStorage.clear()).catch(() => {});  // the next pages start afresh
+      await page.close();
+    }
+  });
+
   test('says plainly what to do when the microphone is refused', async () => {
     // The test's own browser has no one to allow the microphone: it is refused.
     const page = await browser.newPage();
@@ -853,6 +906,20 @@ describe('the page listening', () => {
       await page.keyboard.press('x');
       await page.waitForFunction(() => window.harmonimeter.status !== null);
       assert.equal(await page.evaluate(() => window.harmonimeter.status), 1);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('says that listening needs a secure page, at once, where the page is not one', async () => {
+    const page = await listenBrowser.newPage();
+    try {
+      await page.goto(`${server.url.replace('127.0.0.1', 'harmonimeter.test')}?mode=listen`);
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'key' && window.harmonimeter.firstPictureMs !== null);
+      assert.match(await page.$eval('#status', (element) => element.textContent),
+                   /^Listening needs the microphone, which browsers give only to a secure page: open it over HTTPS, or on this machine as http:\/\/localhost\//);
+      assert.match(await page.$eval('#screen-text', (element) => element.textContent), /only to a secure.*HTTPS.*Press any key to end/s);
     } finally {
       await page.close();
     }
