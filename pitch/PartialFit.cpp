@@ -264,19 +264,34 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
     line.Solve(a, b);
   }
   // Again without the partials far below the strongest (their phase is the
-  // neighbours' leakage as much as their own).
+  // neighbours' leakage as much as their own). When that is not a string,
+  // once more with the strong partials alone: a weak band can hold the
+  // window's leakage of a strong partial, whose phase, wrapped over the lag,
+  // passes for a partial of its own (a pure tone then "has" a second partial
+  // off the series, and its fit an impossible stiffness).
+  FitAbove(kRelativeFloor * strongest, roughHz, estimate, kMaxResidualCents);
+  if (!estimate.found) FitAbove(kRetryFloor * strongest, roughHz, estimate, kRetryResidualCents);
+  return estimate;
+}
+
+// The stiff-string fit of the measured partials of at least floor power,
+// into estimate (its other fields kept); found when it strays from the model
+// by at most maxResidualCents.
+void PartialFit::FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const {
   LineFit kept;
   for (int n = 1; n <= kMaxPartials; ++n) {
     const Band& band = bands_[static_cast<std::size_t>(n)];
-    if (!band.measured || band.power < kRelativeFloor * strongest) continue;
+    if (!band.measured || band.power < floor) continue;
     const double nn = static_cast<double>(n), f = band.hz / nn;
     kept.Add(nn * nn, f * f, nn * nn * band.power);
   }
-  if (!kept.Solve(a, b) || !(a > 0) || !(a + b > 0)) return estimate;
+  double a = 0, b = 0;
+  estimate.found = false;
+  if (!kept.Solve(a, b) || !(a > 0) || !(a + b > 0)) return;
   double squares = 0, weights = 0;
   for (int n = 1; n <= kMaxPartials; ++n) {
     const Band& band = bands_[static_cast<std::size_t>(n)];
-    if (!band.measured || band.power < kRelativeFloor * strongest) continue;
+    if (!band.measured || band.power < floor) continue;
     const double nn = static_cast<double>(n);
     const double model = nn * std::sqrt(std::max(1e-300, a + b * nn * nn));
     const double cents = 1200.0 * std::log2(band.hz / model);
@@ -287,9 +302,8 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   estimate.stiffness = b / a;
   estimate.residualCents = std::sqrt(squares / weights);
   estimate.hz = std::sqrt(a + b);
-  estimate.found = estimate.residualCents <= kMaxResidualCents && std::fabs(estimate.stiffness) <= kMaxStiffness &&
+  estimate.found = estimate.residualCents <= maxResidualCents && std::fabs(estimate.stiffness) <= kMaxStiffness &&
                    std::fabs(1200.0 * std::log2(estimate.hz / roughHz)) <= kMaxCentsFromRough;
-  return estimate;
 }
 
 }  // namespace hm

@@ -30,7 +30,9 @@
 // of the spectrum) or kRelativeFloor below the strongest are left out; a fit
 // whose partials stray from the model by more than kMaxResidualCents (RMS,
 // weighted) or whose B is out of kMaxStiffness is not a string (a chord, an
-// inharmonic sound) and gives no reading. When the partials below 2 (or 3)
+// inharmonic sound) and gives no reading, unless the partials within
+// kRetryFloor of the strongest alone fit within kRetryResidualCents (the weak
+// ones were the window's leakage: a pure or clean tone). When the partials below 2 (or 3)
 // of the rough frequency hold only noise and those not at its multiples of 2
 // (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
 // string, or the octave guard's mistake) and it is multiplied up first.
@@ -64,6 +66,8 @@ class PartialFit {
   static constexpr int kMaxPartials = 10;
   static constexpr double kPartialSnr = 30;
   static constexpr double kRelativeFloor = 1e-4;  // 40 dB below the strongest partial
+  static constexpr double kRetryFloor = 1e-2;     // 20 dB: the second fit's, when the first is not a string
+  static constexpr double kRetryResidualCents = 0.25;  // ... which must then be a clean tone's
   static constexpr double kMaxResidualCents = 4.5;
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
@@ -96,6 +100,7 @@ class PartialFit {
   double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
+  void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const;
 
   double rate_;
   std::size_t maxWindow_ = 0;

@@ -113,6 +113,30 @@ TEST(PitchFirstPartialTest, TheTopOfTheRangeReadsWithinATenthOfACent) {
   }
 }
 
+// Clean tones whose partials the window's leakage once shadowed: a weak band
+// beside a strong partial took its leakage, wrapped over the lag, for a
+// partial of its own, and the fit of a pure tone came out impossibly stiff (or
+// a square's off the series), so these tones were never read at all.
+TEST(PitchFirstPartialTest, CleanTonesReadWhereLeakageLooksLikeAPartial) {
+  struct Case {
+    testing::Waveform waveform;
+    double hz;
+  };
+  const Case cases[] = {
+      {testing::Waveform::kSine, 34.94},    {testing::Waveform::kSine, 46.16},   {testing::Waveform::kSine, 77.45},
+      {testing::Waveform::kSine, 84.70},    {testing::Waveform::kSine, 92.64},   {testing::Waveform::kSine, 155.40},
+      {testing::Waveform::kSine, 169.96},   {testing::Waveform::kSine, 185.88},  {testing::Waveform::kSquare, 38.98},
+      {testing::Waveform::kSquare, 84.70},  {testing::Waveform::kSquare, 92.64}, {testing::Waveform::kSquare, 185.88},
+      {testing::Waveform::kSquare, 877.77},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> tone = testing::SteadyTone(c.waveform, c.hz, kRate, 1.2, 0.25);
+    const Judged judged = Judge(DetectAll(tone, kRate), c.hz, 0.4, 1.2);
+    EXPECT_EQ(judged.readings, judged.steps) << testing::WaveformName(c.waveform) << " " << c.hz;
+    EXPECT_LE(WorstOf(judged.cents), 0.05) << testing::WaveformName(c.waveform) << " " << c.hz;
+  }
+}
+
 // A turning peg: -30 cents to 0 over 2 s, then held for 1 s.
 double Glide(double t) { return t < 0.5 ? -30.0 : t < 2.5 ? -30.0 + 15.0 * (t - 0.5) : 0.0; }
 
