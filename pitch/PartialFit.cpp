@@ -231,7 +231,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   std::size_t lag = windowLength * 3 / 4;
   estimate.fullLag = windowLength + lag <= limit;
   if (!estimate.fullLag) {
-    if (limit < windowLength + windowLength / 4) return estimate;
+    if (limit < windowLength + windowLength / 8) return estimate;
     lag = limit - windowLength;
   }
   Transform(newestFirst, windowLength, lag);

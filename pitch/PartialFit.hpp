@@ -83,7 +83,7 @@ class PartialFit {
   // newestFirst: SpanLength() samples, the newest first; roughHz: the
   // period stage's frequency (within a few per cent). With limit, only the
   // newest limit samples are measured (the sound since an attack): the lag
-  // between the windows is shortened, down to a quarter window, else no
+  // between the windows is shortened, down to an eighth of a window, else no
   // estimate.
   PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX);
 

@@ -15,8 +15,20 @@
 //                                 f1 = f0 sqrt(1 + B); and how far f1 moves
 //                                 between the first and the second half
 //                                 second (cents), to tell stable notes.
+//   hm_detector_sounds track FILE HZ ONSET END
+//                                 the same note's first partial step by step:
+//                                 for each 10 ms step from 150 ms after the
+//                                 onset to END or the note's 40 dB decay, f1
+//                                 fitted as above over 200 ms (at least eight
+//                                 periods) centred on the step's time; one
+//                                 line a step, time and Hz. Sampled notes
+//                                 drift and waver, so a step is judged
+//                                 against the pitch of its own moment, not a
+//                                 mean over a second (HZ, that mean, where
+//                                 the short fit lands a quarter tone off it).
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -322,12 +334,47 @@ int Truth(const std::string& path, double nominal, double onset) {
   return 0;
 }
 
+// The RMS of x over [from, from + seconds) (0 where it runs past the end).
+double RmsOver(const std::vector<float>& x, int rate, double from, double seconds) {
+  const auto start = static_cast<std::size_t>(std::max(0.0, from) * rate);
+  const auto length = static_cast<std::size_t>(seconds * rate);
+  if (start + length > x.size() || length == 0) return 0;
+  double sum = 0;
+  for (std::size_t j = start; j < start + length; ++j) sum += static_cast<double>(x[j]) * x[j];
+  return std::sqrt(sum / static_cast<double>(length));
+}
+
+int Track(const std::string& path, double nominal, double onset, double end) {
+  int rate = 0;
+  const std::vector<float> x = ReadMono(path, rate);
+  if (x.empty()) return 1;
+  const double lowest = LowestPartial(x, rate, onset + 0.3, nominal);
+  if (lowest > 0) nominal = lowest;
+  const double window = std::max(0.2, 8 / nominal);
+  // The decay: the level over 50 ms 40 dB below its loudest.
+  double loudest = 0;
+  for (double t = onset; t + 0.05 <= end; t += 0.01) loudest = std::max(loudest, RmsOver(x, rate, t, 0.05));
+  for (int step = 15;; ++step) {
+    const double t = onset + 0.01 * step;
+    if (t > end + 1e-9 || RmsOver(x, rate, t - 0.05, 0.05) < 0.01 * loudest) break;
+    double hz = FirstPartial(x, rate, t - window / 2, nominal, window);
+    if (!(hz > 0)) break;
+    // A note does not move by a quarter tone from its own mean: a short
+    // window that says so has lost the partials (an overdriven sample's
+    // products of distortion); the step is then judged against the mean.
+    if (!(std::fabs(1200 * std::log2(hz / nominal)) <= 50)) hz = nominal;
+    std::printf("%.3f %.6f\n", t, hz);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make" && argc == 3) return Make(argv[2]);
   if (mode == "truth" && argc == 5) return Truth(argv[2], std::atof(argv[3]), std::atof(argv[4]));
-  std::fprintf(stderr, "usage: hm_detector_sounds make DIR | truth FILE NOMINAL_HZ ONSET\n");
+  if (mode == "track" && argc == 6) return Track(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
+  std::fprintf(stderr, "usage: hm_detector_sounds make DIR | truth FILE NOMINAL_HZ ONSET | track FILE HZ ONSET END\n");
   return 2;
 }

@@ -5,7 +5,8 @@
 # renders of fluid-soundfont-gm's guitar programs 24-31 on the open strings
 # of standard, drop-D and seven-string tuning, and the same renders detuned
 # by exact resampling with sox), measures each sampled note's first partial
-# on its own, runs `harmonimeter listen --headless --print` and `aubiopitch`
+# on its own (over 1 s, and step by step over 200 ms windows centred on each
+# step, the truth each step is scored against), runs `harmonimeter listen --headless --print` and `aubiopitch`
 # (yin yinfft yinfast mcomb fcomb schmitt specacf, hop 10 ms) over every
 # file, one process at a time, and prints the goals' figures, one row per
 # goal, one column per method (bench/detector/score.py). Not part of ctest:
@@ -21,7 +22,7 @@ soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
 for tool in fluidsynth sox aubiopitch python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
 done
-mkdir -p "$work/wav" "$work/out"
+mkdir -p "$work/wav" "$work/out" "$work/truth"
 "$sounds" make "$work/wav"
 
 # A one-track MIDI file: program $1, note $2 held 2 s, then 0.5 s of nothing.
@@ -52,6 +53,7 @@ for program in 24 25 26 27 28 29 30 31; do
       fi
       hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
       read -r truth drift < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
+      "$sounds" track "$work/wav/$file.wav" "$truth" 0 1.8 > "$work/truth/$file.txt"
       printf '%s\tsampled\t%s\t0\t1.8\t%s\n' "$file" "$truth" "$drift" >> "$work/wav/manifest.tsv"
     done
   done

@@ -22,6 +22,16 @@ def readings(method, name):
     return out
 
 
+def track(name):
+    """The time-resolved truth of a sampled note (time -> Hz, one a 10 ms
+    step, from 150 ms after the attack to the decay), or None."""
+    try:
+        lines = open(f'{work}/truth/{name}.txt').read().split('\n')
+    except OSError:
+        return None
+    return {round(float(t) * 100): float(h) for t, h in (line.split() for line in lines if line.strip())}
+
+
 def cents(hz, ref):
     return 1200 * math.log2(hz / ref)
 
@@ -61,9 +71,16 @@ def score(method):
             stiff_err += errs
             stiff_ok += len(errs) == len(steps) and all(abs(e) <= 1 for e in errs)
         elif group == 'sampled':
-            steps = judged(r, onset + 0.15, end)
+            truth = track(name)
+            if truth is None:
+                steps = judged(r, onset + 0.15, end)
+                errs = [cents(h, hz) for _, h in steps if h > 0]
+            else:
+                # Each step against the note's pitch at that moment, over the
+                # steps the truth covers (the note's whole length when short).
+                steps = [(t, h) for t, h in r if round(t * 100) in truth]
+                errs = [cents(h, truth[round(t * 100)]) for t, h in steps if h > 0]
             s_steps += len(steps)
-            errs = [cents(h, hz) for _, h in steps if h > 0]
             s_read += len(errs)
             s_wrong += sum(abs(e) > 50 for e in errs)
             right = [abs(e) for e in errs if abs(e) <= 50]
