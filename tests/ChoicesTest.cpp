@@ -121,10 +121,11 @@ TEST_F(ChoicesEverywhere, EveryFrontEndTakesAndRefusesTheSameValuesInTheSameWord
       const ParsedPageSettings parsed = ParsePageSettings(std::string(c.key) + "=" + c.value);
       std::vector<std::string> warnings;
       if (!good) warnings.push_back("the address: " + Expected(c));
-      if (good && std::string(c.key) == "tuning" && c.value == "bass-4")  // the page's tuner cannot sound it
-        warnings.push_back("the address: tuning: \"bass-4\" has 4 strings; the tuning screen sounds six; standard "
-                           "tuning instead");
       EXPECT_EQ(parsed.warnings, warnings);
+      if (good && std::string(c.key) == "tuning" && c.value == "bass-4") {  // the listener's, not the tuning screen's
+        EXPECT_EQ(parsed.tunerNotice, "the address: tuning: \"bass-4\" has 4 strings; the tuning screen sounds six; "
+                                      "standard tuning instead");
+      }
     }
   }
 }

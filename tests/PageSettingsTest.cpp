@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "choices/Applications.hpp"
 #include "hosts/browser/PageSettings.hpp"
 
 namespace hm {
@@ -39,8 +40,8 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
        {"the address: unknown setting \"colour\" (known: pitch, a4, tuning, hold, volume, mode, display, "
         "fullscreen, scaling, window-size, play)"}},
       {"names in any case", "pitch=Equal\ntuning=Drop-D\nhold=YES", "equal", {}, "drop-d", true, 25, {}},
-      {"a tuning the tuning screen cannot sound", "tuning=bass-4", {}, {}, "standard", false, 25,
-       {"the address: tuning: \"bass-4\" has 4 strings; the tuning screen sounds six; standard tuning instead"}},
+      {"a tuning only the listener takes (the tuning screen's notice apart)", "tuning=bass-4", {}, {}, "bass-4", false,
+       25, {}},
       {"original and an A4", "pitch=original\na4=442", "original", {}, "standard", false, 25,
        {"the address: a4 is the concert pitch of equal temperament; it cannot go with pitch original"}},
       {"empty lines", "\n\nvolume=5\n", {}, {}, "standard", false, 5, {}},
@@ -60,6 +61,14 @@ TEST(PageSettings, TheSettingsFilesKeysApplyAndOthersAreWarnedAbout) {
     EXPECT_EQ(parsed.warnings, c.warnings);
     EXPECT_EQ(parsed.settings.playMacros, c.playMacros);
   }
+}
+
+TEST(PageSettings, ATuningOnlyTheListenerTakesGivesTheTuningScreenStandardTuning) {
+  const ParsedPageSettings parsed = ParsePageSettings("tuning=bass-4");
+  EXPECT_EQ(ChosenTunerSettings(parsed.settings).tuning.name, "standard");
+  EXPECT_EQ(ChosenTuning(parsed.settings.choices).Count(), 4);
+  EXPECT_NE(parsed.tunerNotice.find("standard tuning instead"), std::string::npos) << parsed.tunerNotice;
+  EXPECT_EQ(ParsePageSettings("tuning=drop-d").tunerNotice, "");
 }
 
 TEST(PageSettings, AnA4AloneChoosesEqualTemperamentAsTheCommandLineDoes) {

@@ -38,6 +38,7 @@ hm::KeyScriptResult scriptResult;            // the test hook's last run
 std::string screenText;                      // hm_screen_text's last answer
 std::string choicesJson;                     // hm_choices's answer
 std::string settingFault;                    // hm_check_setting's last answer
+std::string tunerNotice;                     // the tuning screen's word on a tuning only the listener takes
 bool listening = false;                      // the listener instead of the reference tones (hm_set_listening)
 std::vector<float> captureBlock;             // the page's captured samples on their way in (hm_capture_buffer)
 hm::KeyScriptInput scriptInput;              // the sound the test hook's listener hears (hm_script_input)
@@ -96,6 +97,7 @@ void hm_configure(const char* pairs) {
   hm::ParsedPageSettings parsed = hm::ParsePageSettings(pairs);
   for (const std::string& warning : parsed.warnings) hm::PageWarn(hm::ProgramMessage(warning));
   settings = parsed.settings;
+  tunerNotice = parsed.tunerNotice;
 }
 
 // The choices the page's control bar offers, as JSON: the tuning presets, the
@@ -160,6 +162,9 @@ void hm_capture_end(const char* fault) {
 // exit status. Its waits sleep, so the
 // page calls this asynchronously (its promise resolves with the status).
 int hm_run() {
+  // The tuning screen cannot sound a tuning only the listener takes.
+  if (!listening && settings.playMacros.empty() && !tunerNotice.empty())
+    hm::PageWarn(hm::ProgramMessage(tunerNotice));
   hm::BrowserHost browser(PageSound(), listening ? kPageSampleRate : 0);
   host = &browser;
   const int status = browser.Execute([&] {

@@ -54,15 +54,13 @@ ParsedPageSettings ParsePageSettings(std::string_view pairs) {
     const std::string_view value = equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
     ReadPair(name, value, parsed);
   }
-  // The page runs the tuning screen: a tuning it cannot sound gives standard tuning.
+  // A tuning the tuning screen cannot sound is the listener's: the tuning
+  // screen says so when it runs, and shows standard tuning.
   Choices& choices = parsed.settings.choices;
   if (choices.tuning) {
     std::string notice;
     BuildTunerSettings(choices, /*tuningFromCommandLine=*/false, notice);
-    if (!notice.empty()) {
-      parsed.warnings.push_back(FromAddress(notice));
-      choices.tuning.reset();
-    }
+    if (!notice.empty()) parsed.tunerNotice = FromAddress(notice);
   }
   parsed.settings.volume = ChosenVolume(choices);
   return parsed;
@@ -73,7 +71,7 @@ PitchTable ChosenPitchTable(const PageSettings& settings) {
 }
 
 TunerSettings ChosenTunerSettings(const PageSettings& settings) {
-  std::string notice;  // none: ParsePageSettings already chose standard tuning
+  std::string notice;  // ParsePageSettings has it (tunerNotice)
   return BuildTunerSettings(settings.choices, false, notice);
 }
 

@@ -8,7 +8,8 @@
 // ("the address: a4: \"501\" is outside 390 to 500 Hz"; the page writes it to
 // the browser's console and on the page); the rest still apply. A bare name
 // of a yes-or-no choice ("hold") is yes. A tuning the tuning screen cannot
-// sound gives standard tuning, with a warning.
+// sound (a bass's, a ukulele's) is kept for the listener; the tuning screen
+// then shows standard tuning, with tunerNotice.
 //   play     a music macro string: the page plays these (one PlayMacro call each,
 //            in order, as the play command does) instead of running the tuner
 
@@ -33,6 +34,9 @@ struct PageSettings {
 struct ParsedPageSettings {
   PageSettings settings;
   std::vector<std::string> warnings;  // one line each, naming the setting
+  // "the address: tuning: ... standard tuning instead" when the tuning is
+  // one only the listener takes; empty otherwise.
+  std::string tunerNotice;
 };
 
 // pairs: "name=value" pairs, one a line, already URL-decoded (a bare "name" has

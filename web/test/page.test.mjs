@@ -953,4 +953,17 @@ describe('the page listening', () => {
       }
     });
   }
+
+  test('listens with a tuning the tuning screen cannot sound (eight strings, a key for each)', async () => {
+    const page = await browser.newPage();
+    try {
+      await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.goto(`${server.url}?mode=listen&tuning=eight-string`);
+      await page.waitForFunction(() => window.harmonimeter?.waiting === 'input' && window.harmonimeter.firstPictureMs !== null);
+      const keys = await page.$$eval('#touch-keys button[data-key]', (buttons) => buttons.map((b) => b.dataset.key));
+      assert.deepEqual(keys.slice(0, 9), ['1', '2', '3', '4', '5', '6', '7', '8', 't']);
+    } finally {
+      await page.close();
+    }
+  });
 });
