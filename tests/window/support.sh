@@ -20,14 +20,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/program.err" ] && sed 's/^/  program: /' "$work/program.err"
+  [ -s "$work/xvfb.err" ] && sed 's/^/  X server: /' "$work/xvfb.err"
+  exit 1
+}
 
 xdotool() { timeout 20 xdotool "$@"; }
 import() { timeout 20 import "$@"; }
 
 # start_xvfb WxH: the X server, DISPLAY pointing at it, SDL's silent audio driver.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>"$work/xvfb.err" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
