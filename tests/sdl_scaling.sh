@@ -45,9 +45,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   read -r mode size x y w h <<<"$case"
-  "$binary" --no-settings --scaling "$mode" --window-size "$size" >"$work/program.out" 2>"$work/program.err" &
-  program_pid=$!
-  window="$(find_window)" || fail "$case: no window appeared"
+  start_program --no-settings --scaling "$mode" --window-size "$size" || fail "$case: no window appeared"
   xdotool key --window "$window" 2
   checked=""
   for _ in $(seq 25); do
@@ -67,9 +65,7 @@ for case in "${cases[@]}"; do
 done
 
 # A resize beyond the largest window is set back to it; the program goes on.
-"$binary" --no-settings >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared for the resize"
+start_program --no-settings || fail "no window appeared for the resize"
 # Once the first pictures are drawn (the same screenshot twice running): a size
 # from outside that lands in the middle of a frame is drawn at once by the GL
 # rasteriser, before the program can see it, and one beyond the rasteriser's

@@ -62,3 +62,22 @@ wait_for_end() {
   status=$?
   program_pid=""
 }
+
+# start_program ARGS...: "$binary" ARGS in the background (its output in the
+# work folder) and its window in $window. Now and then, under load, the X
+# server turns away a client's first connection (SDL then finds only its
+# offscreen driver and the program says it has no display): that is given
+# one more try, said on standard output.
+start_program() {
+  local attempt
+  for attempt in 1 2; do
+    "$binary" "$@" >"$work/program.out" 2>"$work/program.err" &
+    program_pid=$!
+    if window="$(find_window)"; then return 0; fi
+    grep -q 'no display to show a window on' "$work/program.err" || return 1
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+    echo "NOTE: the X server turned the program away (try $attempt); once more"
+  done
+  return 1
+}
