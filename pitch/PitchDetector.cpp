@@ -113,6 +113,8 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
     candidate.settled = fit.fullLag;
     candidate.levelDb = reading.levelDb;
+    candidate.partials = fit.partials;
+    candidate.residualCents = fit.residualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;

@@ -53,7 +53,8 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
     Follow(octaves, time, settled, candidate.levelDb);
   } else {
-    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb);
+    const bool clean = candidate.partials >= kCleanPartials && candidate.residualCents <= kCleanResidualCents;
+    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean);
   }
   return ReadingHz();
 }
@@ -96,7 +97,20 @@ bool PitchHold::IsLegatoChange(double octaves, bool hum) const {
 }
 
 // A candidate of another note (or of the first): shown once enough agree.
-void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb) {
+// How many agreeing candidates the proposal needs before it is shown.
+int PitchHold::NeededSteps(double octaves, bool hum) const {
+  if (stable_ && IsHarmonicJump(CentsApart(octaves, readingOctaves_))) return kHarmonicConfirmSteps;
+  const bool onset = sinceAttack_ <= static_cast<std::uint64_t>(kQuickOnsetSteps) ||
+                     steps_ <= static_cast<std::uint64_t>(kQuickOnsetSteps);
+  if (stable_ || hum || !onset || proposedCount_ < kOnsetConfirmSteps) return kConfirmSteps;
+  for (int i = proposedCount_ - kOnsetConfirmSteps; i < proposedCount_; ++i) {
+    if (!proposedClean_[static_cast<std::size_t>(i)]) return kConfirmSteps;
+  }
+  return kOnsetConfirmSteps;
+}
+
+void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb,
+                        bool clean) {
   if (proposedCount_ > 0 &&
       std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) > kSameNoteCents) {
     proposedCount_ = 0;
@@ -108,6 +122,7 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
       proposedSettled_[static_cast<std::size_t>(i - 1)] = proposedSettled_[static_cast<std::size_t>(i)];
       proposedLevels_[static_cast<std::size_t>(i - 1)] = proposedLevels_[static_cast<std::size_t>(i)];
       proposedFrom_[static_cast<std::size_t>(i - 1)] = proposedFrom_[static_cast<std::size_t>(i)];
+      proposedClean_[static_cast<std::size_t>(i - 1)] = proposedClean_[static_cast<std::size_t>(i)];
     }
     --proposedCount_;
   }
@@ -116,9 +131,9 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
   proposedSettled_[static_cast<std::size_t>(proposedCount_)] = settled;
   proposedLevels_[static_cast<std::size_t>(proposedCount_)] = levelDb;
   proposedFrom_[static_cast<std::size_t>(proposedCount_)] = measuredFrom;
+  proposedClean_[static_cast<std::size_t>(proposedCount_)] = clean;
   ++proposedCount_;
-  const bool harmonic = stable_ && IsHarmonicJump(CentsApart(octaves, readingOctaves_));
-  const int needed = harmonic ? kHarmonicConfirmSteps : kConfirmSteps;
+  const int needed = NeededSteps(octaves, hum);
   if (proposedCount_ < needed || !MayStart(octaves, hum)) {
     if (stable_ && ++misses_ > kMissHoldSteps) DropReading();
     return;

@@ -7,6 +7,13 @@
 //   the reading survives kMissHoldSteps steps without a fitting candidate; for
 //   kAttackHoldSteps steps after a pick attack the candidates are passed over
 //   while the shown reading stays.
+//   While no note is shown, a note within kQuickOnsetSteps (150 ms) of an
+//   attack or of the input's start needs only
+//   kOnsetConfirmSteps when each of those candidates was measured from at
+//   least kCleanPartials partials that fit the string's model within
+//   kCleanResidualCents: a clean pluck is then shown 10 ms sooner, while the
+//   attack's stray candidates (one partial, or partials that fit it badly)
+//   still wait for the third.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -61,11 +68,17 @@ struct PitchCandidate {
   double delaySeconds = 0;  // the pitch is that of this long before the step's end
   bool settled = true;      // the sound measured is all from after the last attack
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
+  int partials = 0;         // how many partials the pitch was measured from
+  double residualCents = 0; // and how far they strayed from the string's model (RMS, cents)
 };
 
 class PitchHold {
  public:
   static constexpr int kConfirmSteps = 3;          // agreeing candidates before a new note shows
+  static constexpr int kOnsetConfirmSteps = 2;     // ... within kQuickOnsetSteps of an attack, when each is clean
+  static constexpr int kQuickOnsetSteps = 15;
+  static constexpr int kCleanPartials = 3;         // clean: measured from at least this many partials
+  static constexpr double kCleanResidualCents = 3;  // ... straying from the model by at most this
   static constexpr int kHarmonicConfirmSteps = 6;  // ... when it is a harmonic jump from the shown note
   static constexpr int kMissHoldSteps = 5;         // steps without a fitting candidate the reading survives
   static constexpr int kAttackHoldSteps = 4;       // steps after an attack whose candidates are passed over
@@ -86,7 +99,8 @@ class PitchHold {
 
  private:
   void Follow(double octaves, double time, bool settled, double levelDb);
-  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb);
+  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean);
+  int NeededSteps(double octaves, bool hum) const;
   bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;
   bool IsLegatoChange(double octaves, bool hum) const;
@@ -107,7 +121,8 @@ class PitchHold {
   std::array<double, kHarmonicConfirmSteps> proposedTimes_{};
   std::array<bool, kHarmonicConfirmSteps> proposedSettled_{};
   std::array<double, kHarmonicConfirmSteps> proposedLevels_{};
-  std::array<double, kHarmonicConfirmSteps> proposedFrom_{};  // when the sound each measured began
+  std::array<double, kHarmonicConfirmSteps> proposedFrom_{};
+  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};  // when the sound each measured began
   int proposedCount_ = 0;
   int misses_ = 0;
   int attackHold_ = 0;

@@ -503,5 +503,46 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
   }
 }
 
+TEST(PitchHoldTest, CleanCandidatesStartANoteSoonerOnlyJustAfterAnOnset) {
+  struct Case {
+    const char* name;
+    int quietSteps;   // steps without a candidate first
+    bool attack;      // then an attack (its hold passes over four steps)
+    int partials;     // each candidate's partials
+    double residual;  // and its residual, cents
+    int shownAt;      // the candidate (from 1) at which 110 Hz shows
+  };
+  const Case cases[] = {
+      {"at the input's start, clean: two", 0, false, 4, 1.0, 2},
+      {"at the input's start, one partial: three", 0, false, 1, 0.0, 3},
+      {"at the input's start, a loose fit: three", 0, false, 4, 3.5, 3},
+      {"just after an attack, clean: two", 40, true, 6, 2.9, 2},
+      {"150 ms on from the start, no attack: three", 20, false, 4, 1.0, 3},
+  };
+  for (const Case& c : cases) {
+    PitchHold hold;
+    for (int i = 0; i < c.quietSteps; ++i) ASSERT_EQ(hold.Step(PitchCandidate{}), 0) << c.name;
+    if (c.attack) {
+      PitchCandidate attack;
+      attack.attack = true;
+      ASSERT_EQ(hold.Step(attack), 0) << c.name;
+      for (int i = 1; i < PitchHold::kAttackHoldSteps; ++i) ASSERT_EQ(hold.Step(PitchCandidate{}), 0) << c.name;
+    }
+    for (int i = 1; i <= 3; ++i) {
+      PitchCandidate candidate;
+      candidate.found = true;
+      candidate.hz = 110;
+      candidate.partials = c.partials;
+      candidate.residualCents = c.residual;
+      const double reading = hold.Step(candidate);
+      if (i < c.shownAt) {
+        EXPECT_EQ(reading, 0) << c.name << ", candidate " << i;
+      } else {
+        EXPECT_NEAR(reading, 110, 1e-9) << c.name << ", candidate " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hm
