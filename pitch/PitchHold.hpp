@@ -78,7 +78,7 @@ class PitchHold {
   static constexpr int kOnsetConfirmSteps = 2;     // ... within kQuickOnsetSteps of an attack, when each is clean
   static constexpr int kQuickOnsetSteps = 15;
   static constexpr int kCleanPartials = 3;         // clean: measured from at least this many partials
-  static constexpr double kCleanResidualCents = 3;  // ... straying from the model by at most this
+  static constexpr double kCleanResidualCents = 4;  // ... straying by at most this (the fit takes 4.5)
   static constexpr int kHarmonicConfirmSteps = 6;  // ... when it is a harmonic jump from the shown note
   static constexpr int kMissHoldSteps = 5;         // steps without a fitting candidate the reading survives
   static constexpr int kAttackHoldSteps = 4;       // steps after an attack whose candidates are passed over

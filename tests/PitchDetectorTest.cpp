@@ -515,7 +515,7 @@ TEST(PitchHoldTest, CleanCandidatesStartANoteSoonerOnlyJustAfterAnOnset) {
   const Case cases[] = {
       {"at the input's start, clean: two", 0, false, 4, 1.0, 2},
       {"at the input's start, one partial: three", 0, false, 1, 0.0, 3},
-      {"at the input's start, a loose fit: three", 0, false, 4, 3.5, 3},
+      {"at the input's start, a loose fit: three", 0, false, 4, 4.2, 3},
       {"just after an attack, clean: two", 40, true, 6, 2.9, 2},
       {"150 ms on from the start, no attack: three", 20, false, 4, 1.0, 3},
   };
