@@ -53,13 +53,18 @@ class WholeFiles : public BinaryTest {
     return names;
   }
 
-  // The size of the largest regular file the child holds open (its temporary
-  // has no name to look at, but its descriptor does). Not the bytes it has
-  // written in all: a sanitizer's runtime writes too.
-  static std::uintmax_t WrittenBytes(pid_t child) {
+  // The size of the largest regular file of the test's folder the child
+  // holds open (its temporary has no name to look at, but its descriptor
+  // does). Not the bytes it has written in all (a sanitizer's runtime writes
+  // too), nor files of any folder (before its exec the child holds the test's
+  // own).
+  std::uintmax_t WrittenBytes(pid_t child) const {
     std::uintmax_t largest = 0;
     std::error_code error;
+    const std::string inFolder = fs::weakly_canonical(folder_).string() + "/";
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+      const fs::path target = fs::read_symlink(entry.path(), error);
+      if (error || target.string().rfind(inFolder, 0) != 0) continue;
       struct stat status {};
       if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
         largest = std::max<std::uintmax_t>(largest, static_cast<std::uintmax_t>(status.st_size));
@@ -67,9 +72,7 @@ class WholeFiles : public BinaryTest {
     return largest;
   }
 
-  // Waits until the child has written bytes. False when it has not within ten
-  // seconds, or ended first.
-  static bool WaitForWriting(pid_t child, std::uintmax_t bytes) {
+  bool WaitForWriting(pid_t child, std::uintmax_t bytes) const {
     for (int i = 0; i < 1000; ++i) {
       if (WrittenBytes(child) >= bytes) return true;
       siginfo_t info{};
