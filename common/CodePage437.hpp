@@ -20,5 +20,7 @@ std::optional<std::uint8_t> UnicodeToCodePage437(char32_t character);
 // Decodes UTF-8 into code points; none for malformed input (overlong forms,
 // surrogates, truncated sequences, values above U+10FFFF).
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
+// Appends code point c (below U+10000: code page 437's all are) as UTF-8.
+void AppendUtf8(std::string& text, char32_t c);
 
 }  // namespace hm
