@@ -22,6 +22,7 @@
 #include "hosts/browser/BrowserKeys.hpp"
 #include "hosts/browser/KeyScriptRun.hpp"
 #include "hosts/browser/PageBridge.hpp"
+#include "hosts/browser/PageChoices.hpp"
 #include "hosts/browser/PageSettings.hpp"
 #include "hosts/browser/ScreenText.hpp"
 #include "sound/PitchTable.hpp"
@@ -50,15 +51,6 @@ class PageChoiceSink final : public hm::ChoiceSink {
 };
 PageChoiceSink pageChoices;
 
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted.push_back('\\');
-    quoted.push_back(c);
-  }
-  return quoted + "\"";
-}
-
 hm::SoundSettings PageSound() {
   hm::SoundSettings sound;
   sound.sampleRate = kPageSampleRate;
@@ -81,12 +73,6 @@ hm::Application PageApplication(hm::ChoiceSink* sink) {
                               hm::ChosenPitchTable(settings));
 }
 
-// A choice's default for the reference-tone tuner, as the choices' table writes it.
-std::string TableDefault(std::string_view key) {
-  const hm::ChoiceEntry* entry = hm::FindChoice(key);
-  return entry ? entry->tunerDefault : std::string();
-}
-
 }  // namespace
 
 extern "C" {
@@ -100,24 +86,11 @@ void hm_configure(const char* pairs) {
   tunerNotice = parsed.tunerNotice;
 }
 
-// The choices the page's control bar offers, as JSON: the tuning presets, the
-// range and standard of A4, the range of the volume, and each setting's
-// default (the program's own, so the bar shows what it uses).
+// The choices the page's control bar offers, as JSON (PageChoices.hpp): the
+// names of the choices the page takes, the tuning presets, the ranges, and
+// each setting's default (the program's own, so the bar shows what it uses).
 const char* hm_choices() {
-  std::string presets;
-  const std::string names = hm::TuningPresetNames();  // "standard, drop-d, ..."
-  for (std::size_t at = 0; at <= names.size();) {
-    const std::size_t end = std::min(names.find(", ", at), names.size());
-    if (!presets.empty()) presets += ",";
-    presets += JsonString(std::string_view(names).substr(at, end - at));
-    at = end + 2;
-  }
-  choicesJson = "{\"tunings\":[" + presets + "],\"a4\":{\"min\":" + std::to_string(static_cast<int>(hm::kLowestA4)) +
-                ",\"max\":" + std::to_string(static_cast<int>(hm::kHighestA4)) +
-                ",\"standard\":" + std::to_string(static_cast<int>(hm::kStandardA4)) +
-                "},\"volume\":{\"min\":0,\"max\":100,\"default\":" + TableDefault("volume") +
-                "},\"tuning\":" + JsonString(TableDefault("tuning")) + ",\"hold\":" +
-                (TableDefault("hold") == "true" || TableDefault("hold") == "yes" ? "true" : "false") + "}";
+  choicesJson = hm::PageChoicesJson();
   return choicesJson.c_str();
 }
 

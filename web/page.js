@@ -641,13 +641,15 @@
   // the command line over the settings file, and a value from the address is
   // kept only once it is changed on the page. The page writes its choices into
   // the address, so a link carries them. A change starts the tuner again.
+  // The choices the page takes are the program's (offered.names, from its
+  // table of choices): a choice the program adds is kept, carried in the
+  // address and checked here with no list of the page's own.
   const kStoreKey = 'harmonimeter-choices';
-  const kChoiceNames = ['pitch', 'a4', 'tuning', 'hold', 'volume'];
   const kPageOnly = ['mode', 'play'];  // the page's own (mode), or not a choice (play)
   const form = document.getElementById('choices');
   const choiceMessages = document.getElementById('choice-messages');
   let choices = {};            // name -> value text for the choices set; the rest are at their defaults
-  let offered = null;          // hm_choices: presets, ranges, defaults
+  let offered = null;          // hm_choices: the choices' names, presets, ranges, defaults
   let restartWanted = false;
 
   function readStored() {
@@ -682,7 +684,7 @@
     const query = new URLSearchParams(location.search);
     const stored = readStored();
     const lines = [];
-    for (const name of kChoiceNames) {
+    for (const name of offered.names) {
       if (typeof stored[name] !== 'string' || query.has(name)) continue;
       const fault = checkSetting(name, stored[name]);
       if (fault) {
@@ -698,7 +700,7 @@
       if (kPageOnly.includes(name)) continue;
       const fault = checkSetting(name, value.replace(/\n/g, ' '));
       if (fault) messages.push(`harmonimeter: the address: ${fault}; the default is used`);
-      else if (kChoiceNames.includes(name)) choices[name] = value;
+      else if (offered.names.includes(name)) choices[name] = value;
     }
     if (query.has('mode') && !['tones', 'listen'].includes(query.get('mode'))) {
       messages.push(`The address: mode: "${query.get('mode')}" is neither tones nor listen; the reference tones play`);
@@ -709,7 +711,7 @@
   }
 
   function currentPairs() {
-    const lines = kChoiceNames.filter((name) => name in choices).map((name) => `${name}=${choices[name]}`);
+    const lines = offered.names.filter((name) => name in choices).map((name) => `${name}=${choices[name]}`);
     for (const macro of new URLSearchParams(location.search).getAll('play')) lines.push(`play=${macro}`.replace(/\n/g, ' '));
     return lines.join('\n');
   }
@@ -731,8 +733,11 @@
     form.elements['volume-shown'].value = form.elements.volume.value;
   }
 
-  function setUpChoices() {
+  function readOffered() {
     offered = JSON.parse(module.UTF8ToString(module._hm_choices()));
+  }
+
+  function setUpChoices() {
     form.elements.a4.min = offered.a4.min;
     form.elements.a4.max = offered.a4.max;
     form.elements.volume.min = offered.volume.min;
@@ -780,7 +785,7 @@
     } else if (name === 'hold') {
       value = control.checked ? 'true' : 'false';
     }
-    if (!kChoiceNames.includes(name)) return;
+    if (!offered.names.includes(name)) return;
     const fault = checkSetting(name, value);
     choiceMessages.textContent = fault ? `harmonimeter: ${fault}` : '';
     if (fault) return;
@@ -796,7 +801,7 @@
   // A4 with equal temperament): kept and written into the address as one
   // changed in the bar. The listener's own (mode, display) last for the run.
   function choiceChangedByKey(name, value) {
-    if (!kChoiceNames.includes(name)) return;
+    if (!offered.names.includes(name)) return;
     const fault = checkSetting(name, value);  // the program's own value; a sink checks all the same
     if (fault) {
       console.warn(fault);
@@ -849,6 +854,7 @@
 
   async function start() {
     module = await load();
+    readOffered();
     withString(firstChoices(), (text) => module._hm_configure(text));
     module._hm_set_listening(listening ? 1 : 0);
     setUpChoices();
