@@ -84,7 +84,7 @@ class LineInputTest : public ::testing::Test {
   // Calls check(taken) while the editor waits with taken keys read.
   void AtWait(std::size_t taken, std::function<void()> check) {
     auto previous = keyboard_.onWait;
-    keyboard_.onWait = [=, this](std::size_t now) {
+    keyboard_.onWait = [previous, taken, check](std::size_t now) {
       if (previous) previous(now);
       if (now == taken) check();
     };
@@ -187,11 +187,12 @@ TEST(LineInputKeys, OtherKeysAreIgnored) {
     keyboard.Type("2");
     keyboard.Add(kEnter);
     auto before = std::make_shared<Picture>();
+    const Display& shown = *display;  // a plain reference: clang 14's lambdas cannot capture a structured binding
     keyboard.onWait = [&](std::size_t taken) {
-      if (taken == 1) *before = display->GetPicture();
+      if (taken == 1) *before = shown.GetPicture();
       if (taken == 2) {
-        EXPECT_TRUE(display->GetPicture().pixels == before->pixels);
-        EXPECT_EQ(display->CursorColumn(), 2);
+        EXPECT_TRUE(shown.GetPicture().pixels == before->pixels);
+        EXPECT_EQ(shown.CursorColumn(), 2);
       }
     };
     EXPECT_EQ(line.InputNumbers({"", false, true, 1}), std::vector<long double>{12.0L});
