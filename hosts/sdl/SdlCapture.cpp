@@ -24,7 +24,7 @@ SdlCapture::SdlCapture() : ring_(kRate) {}
 
 std::unique_ptr<SdlCapture> SdlCapture::Open(const std::optional<std::string>& name) {
   std::unique_ptr<SdlCapture> capture(new SdlCapture());
-  if (!StartSdlAudio()) throw SdlCaptureError(SDL_GetError());
+  if (!StartSdlAudio()) throw OutsideError(SDL_GetError());
   capture->audioSubsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(kRate);
@@ -36,7 +36,7 @@ std::unique_ptr<SdlCapture> SdlCapture::Open(const std::optional<std::string>& n
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts the device's format, channels and rate to these.
   capture->device_ = SDL_OpenAudioDevice(name ? name->c_str() : nullptr, 1, &want, &have, 0);
-  if (capture->device_ == 0) throw SdlCaptureError(SDL_GetError());
+  if (capture->device_ == 0) throw OutsideError(SDL_GetError());
   SDL_PauseAudioDevice(capture->device_, 0);
   return capture;
 }
@@ -125,7 +125,7 @@ std::string SdlCapture::FaultToShow() const {
 }
 
 std::vector<std::string> SdlCaptureDeviceNames() {
-  if (!StartSdlAudio()) throw SdlCaptureError(SDL_GetError());
+  if (!StartSdlAudio()) throw OutsideError(SDL_GetError());
   std::vector<std::string> names;
   const int count = SDL_GetNumAudioDevices(1);
   for (int i = 0; i < count; ++i) {
@@ -139,7 +139,7 @@ SdlCaptureHook::SdlCaptureHook(const SdlCaptureRequest& request) : request_(requ
   if (request_.kind != SdlCaptureRequest::Kind::Open) return;
   try {
     capture_ = SdlCapture::Open(request_.device);
-  } catch (const SdlCaptureError& error) {
+  } catch (const OutsideError& error) {
     failure_ = "no sound capture device";
     if (request_.device) failure_ += " called \"" + *request_.device + "\"";
     failure_ += " can be opened (";
@@ -178,7 +178,7 @@ std::optional<int> SdlCaptureHook::BeforeProgram(Console& console) {
   std::vector<std::string> names;
   try {
     names = SdlCaptureDeviceNames();
-  } catch (const SdlCaptureError& error) {
+  } catch (const OutsideError& error) {
     console.WriteErrorLine(ProgramMessage(std::string("the sound system cannot be started (") + error.what() + ")"));
     return 1;
   }

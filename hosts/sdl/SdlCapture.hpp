@@ -18,10 +18,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/OutsideFile.hpp"
 #include "common/SampleRates.hpp"
 #include "hosts/sdl/SdlCaptureRequest.hpp"
 #include "platform/Console.hpp"
@@ -29,19 +29,13 @@
 
 namespace hm {
 
-// No capture device could be opened; what() gives SDL's reason.
-class SdlCaptureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class SdlCapture final : public SoundInput {
  public:
   static constexpr std::uint32_t kRate = kDefaultSampleRate;
   static constexpr std::uint16_t kBufferFrames = 512;  // asked of the device a callback
 
   // Opens and starts the capture device called name (SDL's default capture
-  // device when none). Throws SdlCaptureError.
+  // device when none). Throws OutsideError, its fault SDL's reason.
   static std::unique_ptr<SdlCapture> Open(const std::optional<std::string>& name);
   ~SdlCapture() override;
   SdlCapture(const SdlCapture&) = delete;
@@ -99,7 +93,7 @@ class MissingCapture final : public SoundInput {
 // driver's; it may offer only a default device, whose name SDL gives). Under
 // PulseAudio they include each output's monitor (SdlAudioStart.hpp), which
 // Open takes by the same name.
-// Throws SdlCaptureError when the audio cannot be started at all.
+// Throws OutsideError (SDL's reason) when the audio cannot be started at all.
 std::vector<std::string> SdlCaptureDeviceNames();
 
 // The SDL host's part in a capture request: it opens the device as the host

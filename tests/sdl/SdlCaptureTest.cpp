@@ -15,6 +15,7 @@
 #include <future>
 #include <vector>
 
+#include "common/OutsideFile.hpp"
 #include "common/RunTimeError.hpp"
 #include "tests/Fakes.hpp"
 
@@ -93,9 +94,9 @@ TEST(SdlCaptureTest, ARemovedDeviceEndsTheInputAfterWhatItCaptured) {
 
 TEST(SdlCaptureTest, ADeviceThatIsNotThereIsRefused) {
   UseCaptureFile(480);
-  EXPECT_THROW(SdlCapture::Open(std::string("no such capture device")), SdlCaptureError);
+  EXPECT_THROW(SdlCapture::Open(std::string("no such capture device")), OutsideError);
   ::setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/capture.raw", 1);
-  EXPECT_THROW(SdlCapture::Open(std::nullopt), SdlCaptureError);
+  EXPECT_THROW(SdlCapture::Open(std::nullopt), OutsideError);
 }
 
 }  // namespace
