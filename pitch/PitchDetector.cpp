@@ -114,7 +114,6 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.settled = fit.fullLag;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
-    candidate.residualCents = fit.residualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;

@@ -53,7 +53,7 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
     Follow(octaves, time, settled, candidate.levelDb);
   } else {
-    const bool clean = candidate.partials >= kCleanPartials && candidate.residualCents <= kCleanResidualCents;
+    const bool clean = candidate.partials >= kCleanPartials;
     Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean);
   }
   return ReadingHz();

@@ -10,10 +10,9 @@
 //   While no note is shown, a note within kQuickOnsetSteps (150 ms) of an
 //   attack or of the input's start needs only
 //   kOnsetConfirmSteps when each of those candidates was measured from at
-//   least kCleanPartials partials that fit the string's model within
-//   kCleanResidualCents: a clean pluck is then shown 10 ms sooner, while the
-//   attack's stray candidates (one partial, or partials that fit it badly)
-//   still wait for the third.
+//   least kCleanPartials partials (every candidate fits the string's model):
+//   a clean pluck is then shown 10 ms sooner, while the attack's stray
+//   candidates (a lone partial) still wait for the third.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -69,7 +68,6 @@ struct PitchCandidate {
   bool settled = true;      // the sound measured is all from after the last attack
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
   int partials = 0;         // how many partials the pitch was measured from
-  double residualCents = 0; // and how far they strayed from the string's model (RMS, cents)
 };
 
 class PitchHold {
@@ -78,7 +76,6 @@ class PitchHold {
   static constexpr int kOnsetConfirmSteps = 2;     // ... within kQuickOnsetSteps of an attack, when each is clean
   static constexpr int kQuickOnsetSteps = 15;
   static constexpr int kCleanPartials = 3;         // clean: measured from at least this many partials
-  static constexpr double kCleanResidualCents = 4;  // ... straying by at most this (the fit takes 4.5)
   static constexpr int kHarmonicConfirmSteps = 6;  // ... when it is a harmonic jump from the shown note
   static constexpr int kMissHoldSteps = 5;         // steps without a fitting candidate the reading survives
   static constexpr int kAttackHoldSteps = 4;       // steps after an attack whose candidates are passed over
