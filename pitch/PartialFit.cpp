@@ -222,7 +222,7 @@ double PartialFit::Correction(double roughHz, double noise) {
   return 1;
 }
 
-PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit) {
+PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack) {
   PartialEstimate estimate;
   if (!(roughHz > 0) || !(roughHz < kHighestPartialOfRate * rate_)) return estimate;
   const double period = rate_ / roughHz;
@@ -277,7 +277,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // products of distortion; the attack): tried after the clean tone's fit,
   // which reads a clean tone exactly where this one would keep its leakage.
   if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
-    FitAbove(kRelativeFloor * strongest, roughHz, estimate, estimate.fullLag ? kLooseResidualCents : kAttackResidualCents);
+    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kAttackResidualCents);
   }
   return estimate;
 }

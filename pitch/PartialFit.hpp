@@ -34,8 +34,8 @@
 // kRetryFloor of the strongest alone fit within kRetryResidualCents (the weak
 // ones were the window's leakage: a pure or clean tone). A string whose first
 // partial sounds within kStrongFirstDb of its strongest may stray up to
-// kLooseResidualCents (kAttackResidualCents while the windows still hold the
-// attack, whose pitch moves within them): an overdriven or distorted string's
+// kLooseResidualCents (kAttackResidualCents just after an attack, while the
+// pluck's pitch still moves within the windows): an overdriven or distorted string's
 // products of distortion share its partials' bands and scatter their phases
 // by 5 to 8 cents RMS, while a chord, the sound that fits worst, has its
 // common period below its lowest string, so that period's first partial is
@@ -81,8 +81,8 @@ class PartialFit {
   static constexpr double kRetryResidualCents = 0.25;  // ... which must then be a clean tone's
   static constexpr double kMaxResidualCents = 4.5;
   // A fit whose first partial is within kStrongFirstDb of the strongest may
-  // stray further: kLooseResidualCents, or kAttackResidualCents when its lag
-  // was shortened by an attack.
+  // stray further: kLooseResidualCents, or kAttackResidualCents just after
+  // an attack.
   static constexpr double kStrongFirstDb = 20;
   static constexpr double kLooseResidualCents = 8;
   static constexpr double kAttackResidualCents = 16;
@@ -101,8 +101,9 @@ class PartialFit {
   // period stage's frequency (within a few per cent). With limit, only the
   // newest limit samples are measured (the sound since an attack): the lag
   // between the windows is shortened, down to an eighth of a window, else no
-  // estimate.
-  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX);
+  // estimate. With attack, the sound is a pluck's first moments (its pitch
+  // still moving) and the fit may stray up to kAttackResidualCents.
+  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false);
 
  private:
   struct Plans;

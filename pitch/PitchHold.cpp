@@ -36,6 +36,7 @@ double PitchHold::Step(const PitchCandidate& candidate) {
     attackHold_ = kAttackHoldSteps;
     sinceAttack_ = 0;
   }
+  if (candidate.startAttack) sinceAttack_ = 0;
   if (attackHold_ > 0) {
     --attackHold_;
     return ReadingHz();

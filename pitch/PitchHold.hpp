@@ -63,9 +63,12 @@ struct PitchCandidate {
   bool found = false;       // the step's analysis found a pitch in range
   double hz = 0;            // that pitch, > 0 when found
   bool attack = false;      // the level has just jumped: a pick attack
+  bool startAttack = false; // the level has just jumped from the input's own quieter first samples:
+                            // an onset (a pluck, not hum already sounding), with no attack hold
   bool hum = false;         // the pitch is that of mains hum (50 or 60 Hz or a low harmonic)
   double delaySeconds = 0;  // the pitch is that of this long before the step's end
-  bool settled = true;      // the sound measured is all from after the last attack
+  bool settled = true;      // the sound measured is all from after the last attack, and its middle
+                            // well after it (PitchDetector's kSettleSeconds)
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
   int partials = 0;         // how many partials the pitch was measured from
 };
