@@ -52,9 +52,11 @@ for program in 24 25 26 27 28 29 30 31; do
         sox "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
       fi
       hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
-      read -r truth drift < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
-      "$sounds" track "$work/wav/$file.wav" "$truth" 0 1.8 > "$work/truth/$file.txt"
-      printf '%s\tsampled\t%s\t0\t1.8\t%s\n' "$file" "$truth" "$drift" >> "$work/wav/manifest.tsv"
+      # The attack is measured on the file (a rendered note starts with a
+      # few milliseconds of near silence; some programs fade in).
+      read -r truth drift attack < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
+      "$sounds" track "$work/wav/$file.wav" "$truth" "$attack" 1.8 > "$work/truth/$file.txt"
+      printf '%s\tsampled\t%s\t%s\t1.8\t%s\n' "$file" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
     done
   done
 done

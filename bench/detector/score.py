@@ -51,6 +51,7 @@ def score(method):
     f = {}
     stiff_err, stiff_files, stiff_ok = [], 0, 0
     s_abs, s_stable, s_steps, s_read, s_wrong, s_first, s_firstn, s_jump = [], [], 0, 0, 0, 0, 0, []
+    s_firstright = 0
     lead_steps = lead_read = alone_steps = alone_read = 0
     noisy_steps = noisy_read = noisy_wrong = 0
     quiet_steps = quiet_read = 0
@@ -93,8 +94,9 @@ def score(method):
                     s_jump.append(max(abs(a - b) for a, b in zip(steady, steady[1:])))
             if hz >= 60:
                 s_firstn += 1
-                first = next((t for t, h in r if h > 0 and t >= onset), None)
-                s_first += first is not None and first - onset <= 0.1
+                first = next(((t, h) for t, h in r if h > 0 and t >= onset), None)
+                s_first += first is not None and first[0] - onset <= 0.1
+                s_firstright += first is not None and first[0] - onset <= 0.1 and abs(cents(first[1], hz)) < 50
         elif group == 'lead':
             steps = judged(r, 0, onset - 0.01)
             lead_steps += len(steps)
@@ -148,6 +150,7 @@ def score(method):
     f['sampled: steps with a wrong note or octave, %'] = 100 * s_wrong / max(1, s_steps)
     f['sampled: steps with a reading, %'] = 100 * s_read / max(1, s_steps)
     f['sampled: first reading within 100 ms (B1 up), % files'] = 100 * s_first / max(1, s_firstn)
+    f['... and that first reading names the note, % files'] = 100 * s_firstright / max(1, s_firstn)
     f['sampled, stable notes: median of the largest step, cents'] = statistics.median(s_jump) if s_jump else float('nan')
     f['glide: lag, ms (worst of 3)'] = max(lags, key=abs) if lags else float('nan')
     f['glide: settled within +-1 cent after its end, ms (worst)'] = max(settles) if settles else float('nan')
