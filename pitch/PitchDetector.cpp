@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
-#include <cstdio>
-#include <cstdlib>
 
 namespace hm {
 namespace {
@@ -115,7 +113,6 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
 
   PitchCandidate candidate;
-  double fitP1 = -999, fitRes = 0;
   // While the buffer still holds the silence before the input began, a jump
   // of level is the input's start, not an onset.
   candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
@@ -138,11 +135,8 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
-    fitP1 = fit.firstPartialDb; fitRes = fit.residualCents;
   }
   reading.hz = hold_.Step(candidate);
-  static const bool trace = std::getenv("HM_TRACE") != nullptr;
-  if (trace) std::fprintf(stderr, "T %.3f ap=%.2f per=%d rough=%.2f found=%d hz=%.3f att=%d set=%d n=%d res=%.2f lvl=%.1f p1=%.1f -> %.3f\n", reading.seconds, estimate.aperiodicity, estimate.periodic, estimate.periodic ? rate_/estimate.periodSamples : 0.0, candidate.found, candidate.hz, candidate.attack, candidate.settled, candidate.partials, fitRes, candidate.levelDb, fitP1, reading.hz);
   reading.stable = reading.hz > 0;
 
   sink.OnPitchReading(reading);
