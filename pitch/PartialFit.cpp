@@ -222,7 +222,7 @@ double PartialFit::Correction(double roughHz, double noise) {
   return 1;
 }
 
-PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit) {
+PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack) {
   PartialEstimate estimate;
   if (!(roughHz > 0) || !(roughHz < kHighestPartialOfRate * rate_)) return estimate;
   const double period = rate_ / roughHz;
@@ -269,8 +269,16 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // window's leakage of a strong partial, whose phase, wrapped over the lag,
   // passes for a partial of its own (a pure tone then "has" a second partial
   // off the series, and its fit an impossible stiffness).
+  const Band& first = bands_[1];
+  estimate.firstPartialDb = first.measured && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
   FitAbove(kRelativeFloor * strongest, roughHz, estimate, kMaxResidualCents);
   if (!estimate.found) FitAbove(kRetryFloor * strongest, roughHz, estimate, kRetryResidualCents);
+  // Last, a string whose first partial sounds may stray further (the
+  // products of distortion; the attack): tried after the clean tone's fit,
+  // which reads a clean tone exactly where this one would keep its leakage.
+  if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
+    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kAttackResidualCents);
+  }
   return estimate;
 }
 

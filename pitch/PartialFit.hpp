@@ -32,7 +32,17 @@
 // weighted) or whose B is out of kMaxStiffness is not a string (a chord, an
 // inharmonic sound) and gives no reading, unless the partials within
 // kRetryFloor of the strongest alone fit within kRetryResidualCents (the weak
-// ones were the window's leakage: a pure or clean tone). When the partials below 2 (or 3)
+// ones were the window's leakage: a pure or clean tone). A string whose first
+// partial sounds within kStrongFirstDb of its strongest may stray up to
+// kLooseResidualCents (kAttackResidualCents just after an attack, while the
+// pluck's pitch still moves within the windows): an overdriven or distorted string's
+// products of distortion share its partials' bands and scatter their phases
+// by 5 to 8 cents RMS, while a chord, the sound that fits worst, has its
+// common period below its lowest string, so that period's first partial is
+// missing or weak. (On the benchmark's sampled guitars this rule gave a
+// reading in 97 % of the steps instead of 93 %, and its six-string strums
+// still none; without the first-partial condition the strums read a
+// subharmonic in every step once the limit passed 5 cents.) When the partials below 2 (or 3)
 // of the rough frequency hold only noise and those not at its multiples of 2
 // (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
 // string, or the octave guard's mistake) and it is multiplied up first.
@@ -54,6 +64,7 @@ struct PartialEstimate {
   double stiffness = 0;      // B
   double residualCents = 0;  // weighted RMS distance of the partials from the model
   int partials = 0;          // how many partials the fit used
+  double firstPartialDb = -300;  // the first partial's power, dB from the strongest (-300: not measured)
   double delaySamples = 0;   // the middle of the sound measured, before its newest sample
   std::size_t spanSamples = 0;  // the length of the sound measured
   bool fullLag = false;         // measured over the whole lag (not shortened by a limit)
@@ -69,6 +80,12 @@ class PartialFit {
   static constexpr double kRetryFloor = 1e-2;     // 20 dB: the second fit's, when the first is not a string
   static constexpr double kRetryResidualCents = 0.25;  // ... which must then be a clean tone's
   static constexpr double kMaxResidualCents = 4.5;
+  // A fit whose first partial is within kStrongFirstDb of the strongest may
+  // stray further: kLooseResidualCents, or kAttackResidualCents just after
+  // an attack.
+  static constexpr double kStrongFirstDb = 20;
+  static constexpr double kLooseResidualCents = 8;
+  static constexpr double kAttackResidualCents = 16;
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
 
@@ -84,8 +101,9 @@ class PartialFit {
   // period stage's frequency (within a few per cent). With limit, only the
   // newest limit samples are measured (the sound since an attack): the lag
   // between the windows is shortened, down to an eighth of a window, else no
-  // estimate.
-  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX);
+  // estimate. With attack, the sound is a pluck's first moments (its pitch
+  // still moving) and the fit may stray up to kAttackResidualCents.
+  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false);
 
  private:
   struct Plans;

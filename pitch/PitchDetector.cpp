@@ -13,6 +13,23 @@ constexpr double kDcCutoffHz = 10;
 // A pick attack: the newer half of the analysed sound holds this many times
 // the energy of the older half (6 dB).
 constexpr double kAttackEnergyRatio = 4;
+// The pitch of a pluck settles over its first tenth of a second or so: fits
+// this soon after an attack (or the input's start) may stray further from
+// the stiff-string model (PartialFit's attack limit). 80 ms gave the
+// benchmark's sampled guitars a first reading within 100 ms in 64 % of the
+// files, 120 ms in 67 %, and longer no more.
+constexpr double kAttackSeconds = 0.12;
+// A pluck starts sharp and falls by several cents over its first tenth of a
+// second: a candidate whose sound's middle lies within this of an attack (or
+// of the input's start) may start a note but joins no line that later
+// candidates have reached. 60 ms halved the largest step of the benchmark's
+// sampled notes from 0.3 to 1.5 s (the nylon A2 fell from 10 cents sharp at
+// 150 ms in steps of up to 0.58 cent, 0.30 with it) and lowered their 90th
+// percentile from 0.62 to 0.57 cent; 30 ms changed nothing.
+constexpr double kSettleSeconds = 0.06;
+// At the input's start, the input's own samples that must precede a jump
+// for it to be an onset, milliseconds.
+constexpr std::uint64_t kStartQuietMs = 5;
 // The DC filter's state is flushed to 0 below this, so long silences never
 // reach subnormal numbers.
 constexpr double kTinyState = 1e-30;
@@ -66,6 +83,8 @@ void PitchDetector::Reset() {
   lastInput_ = lastOutput_ = 0;
   rising_ = false;
   attackAt_ = 0;
+  startJump_ = false;
+  startAttackSeen_ = false;
 }
 
 void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSink& sink) {
@@ -99,6 +118,8 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
   rising_ = jumping;
   if (candidate.attack) attackAt_ = pushed_;
+  candidate.startAttack = startJump_ && !startAttackSeen_;
+  startAttackSeen_ = startAttackSeen_ || startJump_;
   if (estimate.periodic && reading.levelDb >= kGateDb) {
     reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
     // Within a span of an attack (or of the input's start) only the sound
@@ -106,15 +127,14 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     const std::uint64_t since = pushed_ - attackAt_;
     const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
     const PartialEstimate fit =
-        partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / estimate.periodSamples, limit);
+        partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / estimate.periodSamples, limit, static_cast<double>(since) < kAttackSeconds * rate_);
     candidate.found = fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_;
     candidate.hz = fit.hz;
     candidate.hum = candidate.found && IsHum(fit.hz);
     candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
-    candidate.settled = fit.fullLag;
+    candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
-    candidate.residualCents = fit.residualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
@@ -140,6 +160,16 @@ bool PitchDetector::CopyHistory() {
   double newer = 0, older = 0;
   for (std::size_t i = 0; i < half; ++i) newer += out[i] * out[i];
   for (std::size_t i = half; i < length; ++i) older += out[i] * out[i];
+  // Near the input's start the older half is partly the silence before it:
+  // the input's own first samples there, when enough, say whether the sound
+  // rose from quiet (a pluck) or was sounding already (hum).
+  startJump_ = false;
+  if (pushed_ < length && pushed_ >= half + kStartQuietMs * rate_ / 1000) {
+    const auto count = static_cast<std::size_t>(pushed_) - half;
+    double first = 0;
+    for (std::size_t i = half; i < half + count; ++i) first += out[i] * out[i];
+    startJump_ = newer / static_cast<double>(half) > kAttackEnergyRatio * first / static_cast<double>(count) && newer > 0;
+  }
   return newer > kAttackEnergyRatio * older && newer > 0;
 }
 

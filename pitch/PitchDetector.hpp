@@ -25,7 +25,10 @@
 // note starts after a few agreeing steps and only near an onset, the reading
 // follows a line through the last 320 ms of candidates (weighted by age) at their own times.
 // Candidates within kHumCents of 50 or 60 Hz or their harmonics 2 to 5 are
-// flagged as mains hum: they start no note without an onset.
+// flagged as mains hum: they start no note without an onset. The input's
+// start is an onset when the level rises from the input's own quieter first
+// samples (a pluck as a recording starts), not when sound is there from the
+// first sample.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
@@ -115,6 +118,8 @@ class PitchDetector {
   double lastOutput_ = 0;
   bool rising_ = false;          // the level was jumping at the previous step
   std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
+  bool startJump_ = false;       // the level jumps from the input's own quiet start
+  bool startAttackSeen_ = false;
 };
 
 }  // namespace hm

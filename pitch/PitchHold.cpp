@@ -36,6 +36,7 @@ double PitchHold::Step(const PitchCandidate& candidate) {
     attackHold_ = kAttackHoldSteps;
     sinceAttack_ = 0;
   }
+  if (candidate.startAttack) sinceAttack_ = 0;
   if (attackHold_ > 0) {
     --attackHold_;
     return ReadingHz();
@@ -53,7 +54,7 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
     Follow(octaves, time, settled, candidate.levelDb);
   } else {
-    const bool clean = candidate.partials >= kCleanPartials && candidate.residualCents <= kCleanResidualCents;
+    const bool clean = candidate.partials >= kCleanPartials;
     Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean);
   }
   return ReadingHz();

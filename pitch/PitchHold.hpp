@@ -10,10 +10,9 @@
 //   While no note is shown, a note within kQuickOnsetSteps (150 ms) of an
 //   attack or of the input's start needs only
 //   kOnsetConfirmSteps when each of those candidates was measured from at
-//   least kCleanPartials partials that fit the string's model within
-//   kCleanResidualCents: a clean pluck is then shown 10 ms sooner, while the
-//   attack's stray candidates (one partial, or partials that fit it badly)
-//   still wait for the third.
+//   least kCleanPartials partials (every candidate fits the string's model):
+//   a clean pluck is then shown 10 ms sooner, while the attack's stray
+//   candidates (a lone partial) still wait for the third.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -64,12 +63,14 @@ struct PitchCandidate {
   bool found = false;       // the step's analysis found a pitch in range
   double hz = 0;            // that pitch, > 0 when found
   bool attack = false;      // the level has just jumped: a pick attack
+  bool startAttack = false; // the level has just jumped from the input's own quieter first samples:
+                            // an onset (a pluck, not hum already sounding), with no attack hold
   bool hum = false;         // the pitch is that of mains hum (50 or 60 Hz or a low harmonic)
   double delaySeconds = 0;  // the pitch is that of this long before the step's end
-  bool settled = true;      // the sound measured is all from after the last attack
+  bool settled = true;      // the sound measured is all from after the last attack, and its middle
+                            // well after it (PitchDetector's kSettleSeconds)
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
   int partials = 0;         // how many partials the pitch was measured from
-  double residualCents = 0; // and how far they strayed from the string's model (RMS, cents)
 };
 
 class PitchHold {
@@ -78,7 +79,6 @@ class PitchHold {
   static constexpr int kOnsetConfirmSteps = 2;     // ... within kQuickOnsetSteps of an attack, when each is clean
   static constexpr int kQuickOnsetSteps = 15;
   static constexpr int kCleanPartials = 3;         // clean: measured from at least this many partials
-  static constexpr double kCleanResidualCents = 4;  // ... straying by at most this (the fit takes 4.5)
   static constexpr int kHarmonicConfirmSteps = 6;  // ... when it is a harmonic jump from the shown note
   static constexpr int kMissHoldSteps = 5;         // steps without a fitting candidate the reading survives
   static constexpr int kAttackHoldSteps = 4;       // steps after an attack whose candidates are passed over

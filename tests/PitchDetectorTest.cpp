@@ -509,15 +509,14 @@ TEST(PitchHoldTest, CleanCandidatesStartANoteSoonerOnlyJustAfterAnOnset) {
     int quietSteps;   // steps without a candidate first
     bool attack;      // then an attack (its hold passes over four steps)
     int partials;     // each candidate's partials
-    double residual;  // and its residual, cents
     int shownAt;      // the candidate (from 1) at which 110 Hz shows
   };
   const Case cases[] = {
-      {"at the input's start, clean: two", 0, false, 4, 1.0, 2},
-      {"at the input's start, one partial: three", 0, false, 1, 0.0, 3},
-      {"at the input's start, a loose fit: three", 0, false, 4, 4.2, 3},
-      {"just after an attack, clean: two", 40, true, 6, 2.9, 2},
-      {"150 ms on from the start, no attack: three", 20, false, 4, 1.0, 3},
+      {"at the input's start, clean: two", 0, false, 4, 2},
+      {"at the input's start, one partial: three", 0, false, 1, 3},
+      {"at the input's start, two partials: three", 0, false, 2, 3},
+      {"just after an attack, clean: two", 40, true, 6, 2},
+      {"150 ms on from the start, no attack: three", 20, false, 4, 3},
   };
   for (const Case& c : cases) {
     PitchHold hold;
@@ -533,7 +532,6 @@ TEST(PitchHoldTest, CleanCandidatesStartANoteSoonerOnlyJustAfterAnOnset) {
       candidate.found = true;
       candidate.hz = 110;
       candidate.partials = c.partials;
-      candidate.residualCents = c.residual;
       const double reading = hold.Step(candidate);
       if (i < c.shownAt) {
         EXPECT_EQ(reading, 0) << c.name << ", candidate " << i;

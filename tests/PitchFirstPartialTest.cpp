@@ -212,6 +212,24 @@ TEST(PitchFirstPartialTest, HumAloneIsNoNote) {
   }
 }
 
+// A string tuned near a hum harmonic (B3 13 cents sharp, 7 cents below 250
+// Hz) plucked as the input starts: the level rises from the input's own
+// quieter first samples, an onset, so it reads at once; the same note
+// already sounding at the input's first sample might be hum and waits for an
+// onset.
+TEST(PitchFirstPartialTest, ANoteAtAHumFrequencyReadsWhenItRisesAsTheInputStarts) {
+  StiffPluck pluck;
+  pluck.f1 = 248.9;
+  pluck.stiffness = 1e-4;
+  pluck.silenceBefore = 0.01;
+  const std::vector<PitchReading> plucked = DetectAll(StiffString(pluck, kRate), kRate);
+  const Judged judged = Judge(plucked, pluck.f1, 0, 1.5);
+  EXPECT_GE(judged.first, 0) << "no reading";
+  EXPECT_LE(judged.first, 0.1);
+  const std::vector<float> steady = testing::SteadyTone(testing::Waveform::kSine, pluck.f1, kRate, 1.5, 0.25);
+  EXPECT_EQ(Judge(DetectAll(steady, kRate), pluck.f1, 0, 1.5).readings, 0);
+}
+
 // Quiet plucks are read.
 TEST(PitchFirstPartialTest, QuietPlucksRead) {
   for (double peakDb : {-46.0, -66.0}) {
@@ -255,8 +273,42 @@ TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
 }
 
 // Six strings strummed 15 ms apart: no reading, or one of the strings.
+void StrumReadsItsStrings(const double (&strings)[6]);
+
 TEST(PitchFirstPartialTest, AStrumShowsNothingOrAStringOfTheChord) {
-  const double strings[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
+  // E major's common period lies below the range; G's and A's (49 and 55
+  // Hz) within it, with their first partial missing.
+  const double chords[][6] = {{82.41, 110.0, 146.83, 196.0, 246.94, 329.63},
+                              {98.0, 123.47, 146.83, 196.0, 246.94, 392.0},
+                              {110.0, 164.81, 220.0, 277.18, 329.63, 440.0}};
+  for (const auto& strings : chords) {
+    StrumReadsItsStrings(strings);
+  }
+}
+
+// An overdriven string: a very stiff string plucked near the bridge through
+// a soft clipper, 24 dB of gain. Its products of distortion share the
+// partials' bands and scatter their phases, so the fit strays from the model
+// by more than a clean string's; the string still reads in every step, its
+// own note (the products of partials so stretched, a difference tone in the
+// first partial's band among them, 5 cents and more above it, move the
+// reading by up to about 15 cents).
+TEST(PitchFirstPartialTest, AnOverdrivenStringReads) {
+  for (double f1 : {110.0, 196.0, 329.63}) {
+    StiffPluck pluck;
+    pluck.f1 = f1;
+    pluck.stiffness = 1e-3;
+    pluck.pluckAt = 0.08;
+    pluck.peak = 0.5;
+    std::vector<float> sound = StiffString(pluck, kRate);
+    for (float& x : sound) x = static_cast<float>(0.5 * std::tanh(16.0 * x));
+    const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore + 0.15, 1.5);
+    EXPECT_EQ(judged.readings, judged.steps) << f1;
+    EXPECT_LE(WorstOf(judged.cents), 20) << f1;
+  }
+}
+
+void StrumReadsItsStrings(const double (&strings)[6]) {
   std::vector<float> sound;
   for (int i = 0; i < 6; ++i) {
     StiffPluck pluck;
@@ -274,7 +326,7 @@ TEST(PitchFirstPartialTest, AStrumShowsNothingOrAStringOfTheChord) {
     if (!r.stable) continue;
     double nearest = 1e9;
     for (double s : strings) nearest = std::min(nearest, std::fabs(CentsOff(r.hz, s)));
-    EXPECT_LE(nearest, 2.0) << r.seconds << " s: " << r.hz << " Hz";
+    EXPECT_LE(nearest, 2.0) << strings[0] << " Hz chord, " << r.seconds << " s: " << r.hz << " Hz";
   }
 }
 

@@ -9,12 +9,16 @@
 //   hm_detector_sounds truth FILE NOMINAL_HZ ONSET
 //                                 prints the first partial of a sampled note,
 //                                 measured on its own: Hann windows of 1 s
-//                                 from 0.3 s after the onset, each partial's
+//                                 from 0.3 s after the attack (measured: the
+//                                 first 10 ms within 20 dB of the loudest;
+//                                 a short note's from 50 ms after it to its
+//                                 30 dB decay), each partial's
 //                                 peak interpolated on an 8-times padded
 //                                 spectrum, f_n = n f0 sqrt(1 + B n^2) fitted,
 //                                 f1 = f0 sqrt(1 + B); and how far f1 moves
 //                                 between the first and the second half
-//                                 second (cents), to tell stable notes.
+//                                 second (cents), to tell stable notes; and
+//                                 the attack's time.
 //   hm_detector_sounds track FILE HZ ONSET END
 //                                 the same note's first partial step by step:
 //                                 for each 10 ms step from 150 ms after the
@@ -321,19 +325,6 @@ double LowestPartial(const std::vector<float>& x, int rate, double from, double 
   return lowest;
 }
 
-int Truth(const std::string& path, double nominal, double onset) {
-  int rate = 0;
-  const std::vector<float> x = ReadMono(path, rate);
-  if (x.empty()) return 1;
-  const double lowest = LowestPartial(x, rate, onset + 0.3, nominal);
-  if (lowest > 0) nominal = lowest;
-  const double whole = FirstPartial(x, rate, onset + 0.3, nominal, 1.0);
-  const double early = FirstPartial(x, rate, onset + 0.3, whole, 0.5);
-  const double late = FirstPartial(x, rate, onset + 0.8, whole, 0.5);
-  std::printf("%.6f %.4f\n", whole, early > 0 && late > 0 ? 1200 * std::log2(late / early) : 99.0);
-  return 0;
-}
-
 // The RMS of x over [from, from + seconds) (0 where it runs past the end).
 double RmsOver(const std::vector<float>& x, int rate, double from, double seconds) {
   const auto start = static_cast<std::size_t>(std::max(0.0, from) * rate);
@@ -342,6 +333,51 @@ double RmsOver(const std::vector<float>& x, int rate, double from, double second
   double sum = 0;
   for (std::size_t j = start; j < start + length; ++j) sum += static_cast<double>(x[j]) * x[j];
   return std::sqrt(sum / static_cast<double>(length));
+}
+
+// The attack, measured: the first 10 ms from `from` whose level comes within
+// 20 dB of the loudest 10 ms of the second that follows (a sample may start
+// with a few milliseconds of near silence, or fade in).
+double AttackTime(const std::vector<float>& x, int rate, double from) {
+  double loudest = 0;
+  for (double t = from; t + 0.01 <= from + 1.0; t += 0.01) loudest = std::max(loudest, RmsOver(x, rate, t, 0.01));
+  for (double t = from; t + 0.01 <= from + 1.0; t += 0.01) {
+    if (RmsOver(x, rate, t, 0.01) >= 0.1 * loudest) return t;
+  }
+  return from;
+}
+
+// The note's end: the first 50 ms after the attack 30 dB below the loudest.
+double DecayTime(const std::vector<float>& x, int rate, double attack) {
+  double loudest = 0;
+  for (double t = attack; t + 0.05 <= attack + 2.0; t += 0.01) loudest = std::max(loudest, RmsOver(x, rate, t, 0.05));
+  double t = attack + 0.05;
+  while (t + 0.05 <= attack + 2.0 && RmsOver(x, rate, t, 0.05) >= 0.03 * loudest) t += 0.01;
+  return t;
+}
+
+// Prints f1, its drift between the two halves of the span measured (cents),
+// and the attack's time. The span: 1 s from 0.3 s after the attack, or, for a
+// note that has decayed by 30 dB before that ends (a muted or overdriven
+// sample's short notes), from 50 ms after the attack to the decay.
+int Truth(const std::string& path, double nominal, double onset) {
+  int rate = 0;
+  const std::vector<float> x = ReadMono(path, rate);
+  if (x.empty()) return 1;
+  const double attack = AttackTime(x, rate, onset);
+  const double decay = DecayTime(x, rate, attack);
+  double from = attack + 0.3, seconds = 1.0;
+  if (decay < from + seconds) {
+    from = attack + 0.05;
+    seconds = std::max(0.05, decay - from);
+  }
+  const double lowest = LowestPartial(x, rate, from, nominal);
+  if (lowest > 0) nominal = lowest;
+  const double whole = FirstPartial(x, rate, from, nominal, seconds);
+  const double early = FirstPartial(x, rate, from, whole, seconds / 2);
+  const double late = FirstPartial(x, rate, from + seconds / 2, whole, seconds / 2);
+  std::printf("%.6f %.4f %.3f\n", whole, early > 0 && late > 0 ? 1200 * std::log2(late / early) : 99.0, attack);
+  return 0;
 }
 
 int Track(const std::string& path, double nominal, double onset, double end) {

@@ -4,7 +4,9 @@
 # corpus (bench/detector/DetectorSounds.cpp's synthetic sounds; fluidsynth
 # renders of fluid-soundfont-gm's guitar programs 24-31 on the open strings
 # of standard, drop-D and seven-string tuning, and the same renders detuned
-# by exact resampling with sox), measures each sampled note's first partial
+# by exact resampling with sox; the same programs' open strings from two
+# other sound banks, TimGM6mb and MuseScore General, scored apart as banks
+# the detector was never tuned on), measures each sampled note's first partial
 # on its own (over 1 s, and step by step over 200 ms windows centred on each
 # step, the truth each step is scored against), runs `harmonimeter listen --headless --print` and `aubiopitch`
 # (yin yinfft yinfast mcomb fcomb schmitt specacf, hop 10 ms) over every
@@ -19,9 +21,12 @@ here="$(cd "$(dirname "$0")" && pwd)"
 binary="$build/harmonimeter"
 sounds="$build/bench/hm_detector_sounds"
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
-for tool in fluidsynth sox aubiopitch python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
-done
+# Sound banks the detector was never tuned on: the same programs and notes,
+# scored apart ("other banks").
+other_banks=(/usr/share/sounds/sf2/TimGM6mb.sf2 /usr/share/sounds/sf3/MuseScore_General_Lite.sf3)
+# shellcheck source=tools/deps.sh
+source "$here/../../tools/deps.sh"
+hm_install_missing_packages "${HM_BENCH_PACKAGES[@]}"
 mkdir -p "$work/wav" "$work/out" "$work/truth"
 "$sounds" make "$work/wav"
 
@@ -52,9 +57,28 @@ for program in 24 25 26 27 28 29 30 31; do
         sox "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
       fi
       hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
-      read -r truth drift < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
-      "$sounds" track "$work/wav/$file.wav" "$truth" 0 1.8 > "$work/truth/$file.txt"
-      printf '%s\tsampled\t%s\t0\t1.8\t%s\n' "$file" "$truth" "$drift" >> "$work/wav/manifest.tsv"
+      # The attack is measured on the file (a rendered note starts with a
+      # few milliseconds of near silence; some programs fade in).
+      read -r truth drift attack < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
+      "$sounds" track "$work/wav/$file.wav" "$truth" "$attack" 1.8 > "$work/truth/$file.txt"
+      printf '%s\tsampled\t%s\t%s\t1.8\t%s\n' "$file" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
+    done
+  done
+done
+
+# The other banks: each program's open strings, not detuned.
+bank=0
+for other in "${other_banks[@]}"; do
+  bank=$((bank + 1))
+  for program in 24 25 26 27 28 29 30 31; do
+    for note in 35 38 40 45 50 55 59 64; do
+      file="bank${bank}_${program}_${note}"
+      midi_file "$program" "$note" "$work/note.mid"
+      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
+      hz=$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')
+      read -r truth drift attack < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
+      "$sounds" track "$work/wav/$file.wav" "$truth" "$attack" 1.8 > "$work/truth/$file.txt"
+      printf '%s\tbanks\t%s\t%s\t1.8\t%s\n' "$file" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
     done
   done
 done

@@ -47,10 +47,59 @@ def judged(r, start, end):
     return [(t, hz) for t, hz in r if start <= t <= end]
 
 
+class Sampled:
+    """The figures of sampled notes: each step against the note's pitch at
+    that moment (its track), from 150 ms after the measured attack."""
+
+    def __init__(self):
+        self.abs, self.stable, self.jump = [], [], []
+        self.steps = self.read = self.wrong = self.first = self.firstn = self.firstright = 0
+
+    def add(self, r, name, hz, onset, end, drift):
+        truth = track(name)
+        if truth is None:
+            steps = judged(r, onset + 0.15, end)
+            errs = [cents(h, hz) for _, h in steps if h > 0]
+        else:
+            # The steps the truth covers (the note's whole length when short).
+            steps = [(t, h) for t, h in r if round(t * 100) in truth]
+            errs = [cents(h, truth[round(t * 100)]) for t, h in steps if h > 0]
+        self.steps += len(steps)
+        self.read += len(errs)
+        self.wrong += sum(abs(e) > 50 for e in errs)
+        right = [abs(e) for e in errs if abs(e) <= 50]
+        self.abs += right
+        if abs(drift) <= 0.3:
+            self.stable += right
+            window = judged(r, 0.3, 1.5)
+            if window and all(h > 0 for _, h in window):
+                steady = [cents(h, hz) for _, h in window]
+                self.jump.append(max(abs(a - b) for a, b in zip(steady, steady[1:])))
+        if hz >= 60:
+            self.firstn += 1
+            first = next(((t, h) for t, h in r if h > 0 and t >= onset), None)
+            soon = first is not None and first[0] - onset <= 0.1
+            self.first += soon
+            self.firstright += soon and abs(cents(first[1], hz)) < 50
+
+    def figures(self, label):
+        if not self.steps:
+            return {}
+        return {
+            f'{label}: median error, cents': statistics.median(self.abs) if self.abs else float('nan'),
+            f'{label}, stable notes: 90th percentile, cents': pct(self.stable, 0.9),
+            f'{label}: steps with a wrong note or octave, %': 100 * self.wrong / max(1, self.steps),
+            f'{label}: steps with a reading, %': 100 * self.read / max(1, self.steps),
+            f'{label}: first reading within 100 ms (B1 up), % files': 100 * self.first / max(1, self.firstn),
+            f'{label}: ... and that first reading names the note, % files': 100 * self.firstright / max(1, self.firstn),
+            f'{label}, stable notes: median of the largest step, cents': statistics.median(self.jump) if self.jump else float('nan'),
+        }
+
+
 def score(method):
     f = {}
     stiff_err, stiff_files, stiff_ok = [], 0, 0
-    s_abs, s_stable, s_steps, s_read, s_wrong, s_first, s_firstn, s_jump = [], [], 0, 0, 0, 0, 0, []
+    sampled = {'sampled': Sampled(), 'banks': Sampled()}
     lead_steps = lead_read = alone_steps = alone_read = 0
     noisy_steps = noisy_read = noisy_wrong = 0
     quiet_steps = quiet_read = 0
@@ -70,31 +119,8 @@ def score(method):
             errs = [cents(h, hz) for _, h in steps if h > 0]
             stiff_err += errs
             stiff_ok += len(errs) == len(steps) and all(abs(e) <= 1 for e in errs)
-        elif group == 'sampled':
-            truth = track(name)
-            if truth is None:
-                steps = judged(r, onset + 0.15, end)
-                errs = [cents(h, hz) for _, h in steps if h > 0]
-            else:
-                # Each step against the note's pitch at that moment, over the
-                # steps the truth covers (the note's whole length when short).
-                steps = [(t, h) for t, h in r if round(t * 100) in truth]
-                errs = [cents(h, truth[round(t * 100)]) for t, h in steps if h > 0]
-            s_steps += len(steps)
-            s_read += len(errs)
-            s_wrong += sum(abs(e) > 50 for e in errs)
-            right = [abs(e) for e in errs if abs(e) <= 50]
-            s_abs += right
-            if abs(float(extra)) <= 0.3:
-                s_stable += right
-                window = judged(r, 0.3, 1.5)
-                if window and all(h > 0 for _, h in window):
-                    steady = [cents(h, hz) for _, h in window]
-                    s_jump.append(max(abs(a - b) for a, b in zip(steady, steady[1:])))
-            if hz >= 60:
-                s_firstn += 1
-                first = next((t for t, h in r if h > 0 and t >= onset), None)
-                s_first += first is not None and first - onset <= 0.1
+        elif group in sampled:
+            sampled[group].add(r, name, hz, onset, end, float(extra))
         elif group == 'lead':
             steps = judged(r, 0, onset - 0.01)
             lead_steps += len(steps)
@@ -143,12 +169,7 @@ def score(method):
             top += [abs(cents(h, hz)) for _, h in judged(r, 0.3, end) if h > 0]
     f['stiff: median signed error, cents'] = statistics.median(stiff_err) if stiff_err else float('nan')
     f['stiff: files with every step within +-1 cent'] = f'{stiff_ok}/{stiff_files}'
-    f['sampled: median error, cents'] = statistics.median(s_abs) if s_abs else float('nan')
-    f['sampled, stable notes: 90th percentile, cents'] = pct(s_stable, 0.9)
-    f['sampled: steps with a wrong note or octave, %'] = 100 * s_wrong / max(1, s_steps)
-    f['sampled: steps with a reading, %'] = 100 * s_read / max(1, s_steps)
-    f['sampled: first reading within 100 ms (B1 up), % files'] = 100 * s_first / max(1, s_firstn)
-    f['sampled, stable notes: median of the largest step, cents'] = statistics.median(s_jump) if s_jump else float('nan')
+    f.update(sampled['sampled'].figures('sampled'))
     f['glide: lag, ms (worst of 3)'] = max(lags, key=abs) if lags else float('nan')
     f['glide: settled within +-1 cent after its end, ms (worst)'] = max(settles) if settles else float('nan')
     f['4 cents sharp start: within +-1 cent from, ms (worst)'] = max(sharp) if sharp else float('nan')
@@ -164,6 +185,7 @@ def score(method):
     f['B0/E1 stiff bass: 90th percentile, cents'] = pct(bass_err, 0.9)
     f['B0: first reading, ms'] = max(bass_first) if bass_first else float('nan')
     f['sawtooth E5, sine C8: median error, cents'] = statistics.median(top) if top else float('nan')
+    f.update(sampled['banks'].figures('other banks'))
     f['CPU per second of input, ms'] = 10 * float(cpu[method]) / seconds * 1000 / 1000
     return f
 
