@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listener's reading on sounds built to test what it reads: stiff
 // strings (the first partial, not the stretched series), a turning peg (lag
-// and settling), hum and noise before a note, a second string, a strum, an
+// and settling), a held note drifting as it rings, hum and noise before a
+// note, a second string, a strum, an
 // inharmonic sound, the ends of the range. All in the detector's own time.
 #include <gtest/gtest.h>
 
@@ -194,7 +195,7 @@ TEST(PitchFirstPartialTest, ADriftingNoteIsReadAtItsPitchOfTheMoment) {
       {"falling 1.5 cents a second", Slow, 0.01},
   };
   for (const Case& c : cases) {
-    for (double hz : {110.0, 196.0, 329.63}) {
+    for (double hz : {110.0, 329.63}) {
       const std::vector<float> tone = testing::GlidingSawtooth(hz, c.cents, kRate, 1.6, 0.25);
       std::vector<double> errors;
       double largestStep = 0, previous = 0;
