@@ -21,6 +21,12 @@ bool IsHarmonicJump(double cents) {
   return false;
 }
 
+// The weight of the line's candidate of this age (0 the newest).
+double AgeWeight(std::size_t age) {
+  const auto steps = static_cast<double>(PitchHold::kTrackSteps - age);
+  return steps * steps;
+}
+
 double Mean(const double* values, std::size_t count) {
   double sum = 0;
   for (std::size_t i = 0; i < count; ++i) sum += values[i];
@@ -199,12 +205,15 @@ void PitchHold::Track(double octaves, double time, bool settled) {
   times_[trackNext_] = time;
   trackNext_ = (trackNext_ + 1) % kTrackSteps;
   if (trackCount_ < kTrackSteps) ++trackCount_;
-  // Weighted by age, the newest kTrackSteps times the oldest's, so that a
-  // candidate leaving the ring moves the line by nothing.
+  // Weighted by age, (kTrackSteps - age)^2: the newest kTrackSteps^2 times
+  // the oldest's, so that a candidate leaving the ring moves the line by
+  // next to nothing, and the line's weighted centre lies 7.6 steps before
+  // the newest candidate (10.3 with weights linear in age), so a drifting
+  // note is read less far behind.
   double w = 0, wt = 0, wy = 0;
   for (std::size_t age = 0; age < trackCount_; ++age) {
     const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;
-    const double weight = static_cast<double>(kTrackSteps - age);
+    const double weight = AgeWeight(age);
     w += weight;
     wt += weight * times_[i];
     wy += weight * octaves_[i];
@@ -213,19 +222,36 @@ void PitchHold::Track(double octaves, double time, bool settled) {
   double spread = 0, covariance = 0;
   for (std::size_t age = 0; age < trackCount_; ++age) {
     const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;
-    const double weight = static_cast<double>(kTrackSteps - age);
+    const double weight = AgeWeight(age);
     spread += weight * (times_[i] - meanTime) * (times_[i] - meanTime);
     covariance += weight * (times_[i] - meanTime) * (octaves_[i] - meanOctaves);
   }
-  // Too few candidates for a slope (or all at one time): their mean. A slope
-  // that may be noise is shrunk towards none: a held note reads the mean.
-  // Candidates that measured an attack give no slope either.
+  // Too few candidates for a slope (or all at one time): their mean.
   double slope = trackCount_ >= 3 && spread > 0 ? covariance / spread : 0.0;
-  const double steady = kSteadyCentsPerSecond / kCentsPerOctave;
-  slope *= slope * slope / (slope * slope + steady * steady);
+  if (slope != 0) slope *= slope * slope / (slope * slope + SlopeVariance(slope, meanTime, meanOctaves, w, spread));
   const double now = static_cast<double>(steps_) * kStepSeconds;
   readingOctaves_ = meanOctaves + slope * (now - meanTime);
   lastOctaves_ = readingOctaves_;
+}
+
+// How uncertain the line's slope is, from how far its candidates stray
+// from it: the weighted least-squares variance of a slope, times
+// kSlopeNoiseFactor, as neighbouring candidates measure overlapping sound
+// (35 ms and more, 10 ms apart) and so stray together, which the residuals
+// alone understate. A slope well inside it is taken for noise and shrunk
+// towards none (by slope^2 / (slope^2 + variance)): a held noisy note reads
+// the mean; a slope the candidates agree on, however small (a ringing note
+// drifting by a cent or two a second), is kept.
+double PitchHold::SlopeVariance(double slope, double meanTime, double meanOctaves, double weights, double spread) const {
+  double residuals = 0, leverage = 0;
+  for (std::size_t age = 0; age < trackCount_; ++age) {
+    const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;
+    const double weight = AgeWeight(age), offset = times_[i] - meanTime;
+    const double residual = octaves_[i] - meanOctaves - slope * offset;
+    residuals += weight * residual * residual;
+    leverage += weight * weight * offset * offset;
+  }
+  return kSlopeNoiseFactor * (residuals / weights) * leverage / (spread * spread);
 }
 
 double PitchHold::ReadingHz() const { return stable_ ? std::exp2(readingOctaves_) : 0.0; }

@@ -42,13 +42,25 @@
 //   measures the pitch at the middle of the sound it analysed (delaySeconds
 //   before the step's end); a least-squares line through the note's last
 //   kTrackSteps candidates, at their own times and weighted by age (the
-//   newest kTrackSteps times the oldest, so none leaves with a jump), is read
-//   at the step's end. On
-//   a held note the slope, under kSteadyCentsPerSecond, is mostly noise and
-//   is shrunk towards 0 (by slope^2 / (slope^2 + steady^2)), so the reading
-//   is nearly the mean of kTrackSteps candidates (steady); on a turning peg
-//   the line follows the glide instead of trailing it; when the glide stops
-//   it levels off within kTrackSteps steps. Candidates that measured an
+//   candidate of age a, 0 the newest, by (kTrackSteps - a)^2, so none leaves
+//   with a jump and the line's weighted centre lies 7.6 steps back), is read
+//   at the step's end. Its slope is shrunk towards 0 by slope^2 / (slope^2 +
+//   v), v the slope's variance from the candidates' own scatter about the
+//   line (times kSlopeNoiseFactor: neighbours measure overlapping sound and
+//   stray together): a held note whose candidates scatter reads their mean
+//   and is steady; a slope they agree on is kept however small, as a held
+//   note is not steady either (sampled strings fall by a few cents in their
+//   first second and waver by tenths of a cent). A fixed limit (slopes under
+//   3 cents a second shrunk by slope^2 / (slope^2 + 3^2)) read a note
+//   falling 4 cents a second 0.14 cent behind, and weights linear in age
+//   (the centre 10.3 steps back) added to that. On the benchmark's sampled
+//   guitars (bench/detector/compare.sh) the two changes took the median
+//   error from 0.203 to 0.171 cent and left the largest step between two
+//   readings of a stable note at 0.09 to 0.10 (of the 0.3 allowed);
+//   kSlopeNoiseFactor 16 gave 0.173 and 0.114, 64 0.175 and 0.088 with a
+//   sharp start settling 10 ms later; cubic weights 0.165 but steps of 0.5
+//   cent on a nylon E4. On a turning peg the line follows the glide; when the
+//   glide stops it levels off within a few steps. Candidates that measured an
 //   attack (unsettled) may start a note quickly, but never join a line that
 //   settled ones have reached.
 // Pure; no allocation.
@@ -87,7 +99,7 @@ class PitchHold {
   static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
-  static constexpr double kSteadyCentsPerSecond = 3;  // slopes well below this are taken for noise
+  static constexpr double kSlopeNoiseFactor = 32;  // the slope's variance over what its residuals alone say
   static constexpr double kStepSeconds = 0.01;
   static_assert(kLegatoConfirmSteps <= kHarmonicConfirmSteps, "the proposal keeps kHarmonicConfirmSteps candidates");
 
@@ -107,6 +119,7 @@ class PitchHold {
   void Miss();
   void DropReading();
   void Track(double octaves, double time, bool settled);
+  double SlopeVariance(double slope, double meanTime, double meanOctaves, double weights, double spread) const;
   double ReadingHz() const;
 
   bool stable_ = false;

@@ -444,12 +444,19 @@ TEST(PitchHoldTest, ShowsAgreeingCandidatesHoldsOverStraysAndMisses) {
     std::vector<double> levels = {};  // dB per step (the first steps'), 0 for the rest
   };
   const Case cases[] = {
-      {"three agreeing steps show a note", {110, 110.5, 110}, {kNone, kNone, 110.1617}},
+      // (Their line's slope, 110 to 110.5 and back, is all noise: shrunk
+      // towards none, the reading is near their mean.)
+      {"three agreeing steps show a note", {110, 110.5, 110}, {kNone, kNone, 110.1663}},
       {"a gap restarts the agreement", {110, 110, kNone, 110, 110}, {kNone, kNone, kNone, kNone, kNone}},
-      // 0, 0, 0, +34.28 cents at 10 ms steps: the line through them (weights
-      // 32, 31, 30, 29 from the newest), read at the last, is at +24.2 cents
-      // (its slope far above the steady limit).
-      {"the reading follows the line through the candidates", {100, 100, 100, 102}, {kNone, kNone, 100, 101.4151}},
+      // 0, +10, +20, +30 cents at 10 ms steps: a line the candidates agree
+      // on exactly is followed, its slope as it is.
+      {"the reading follows the line through the candidates", {100, 100.5793, 101.1619, 101.7480},
+       {kNone, kNone, 101.1619, 101.7480}},
+      // 0, 0, 0, +34.28 cents: the line through them (weights 32^2, 31^2,
+      // 30^2, 29^2 from the newest) would read +24.6 cents at the last, but
+      // its candidates stray from it by as much as it rises: its slope is
+      // shrunk to a third, +11.9 cents.
+      {"a slope the candidates do not agree on is shrunk", {100, 100, 100, 102}, {kNone, kNone, 100, 100.6919}},
       {"a stray step leaves the reading", {110, 110, 110, 150, 110}, {kNone, kNone, 110, 110, 110}},
       // (The hold's first kOnsetSteps steps count as an onset: each case
       // that needs none runs after them.)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listener's reading on sounds built to test what it reads: stiff
 // strings (the first partial, not the stretched series), a turning peg (lag
-// and settling), hum and noise before a note, a second string, a strum, an
+// and settling), a held note drifting as it rings, hum and noise before a
+// note, a second string, a strum, an
 // inharmonic sound, the ends of the range. All in the detector's own time.
 #include <gtest/gtest.h>
 
@@ -170,6 +171,45 @@ TEST(PitchFirstPartialTest, AGlideIsFollowedWithoutLagAndSettlesAtOnce) {
     const double lagSeconds = -(sum / count) / 15.0;
     EXPECT_LE(std::fabs(lagSeconds), 0.02) << hz;
     EXPECT_LT(largestStep, 0.3) << hz << ": held, the reading is steady";
+  }
+}
+
+// A held note drifts as it rings (sampled guitars fall by a few cents in
+// their first second, a nylon B3 by 2.7 cents from 0.15 to 0.65 s): the
+// reading follows the pitch of the moment, not of a tenth of a second before.
+double Falling(double t) { return -4.0 * t; }              // 4 cents a second
+double Settling(double t) { return 4.0 * std::exp(-t / 0.4); }  // 4 cents sharp, settling
+double Slow(double t) { return -1.5 * t; }
+
+TEST(PitchFirstPartialTest, ADriftingNoteIsReadAtItsPitchOfTheMoment) {
+  struct Case {
+    const char* name;
+    double (*cents)(double);
+    double medianCents;  // of |reading - pitch at the step's end| from 0.3 s to 1.5 s
+  };
+  const Case cases[] = {
+      // (A slope shrunk by a fixed 3 cents a second, as it once was, read
+      // these 0.13 to 0.16, 0.07 to 0.08 and 0.13 cent behind.)
+      {"falling 4 cents a second", Falling, 0.01},
+      {"settling from 4 cents sharp", Settling, 0.04},
+      {"falling 1.5 cents a second", Slow, 0.01},
+  };
+  for (const Case& c : cases) {
+    for (double hz : {110.0, 329.63}) {
+      const std::vector<float> tone = testing::GlidingSawtooth(hz, c.cents, kRate, 1.6, 0.25);
+      std::vector<double> errors;
+      double largestStep = 0, previous = 0;
+      for (const PitchReading& r : DetectAll(tone, kRate)) {
+        if (r.seconds < 0.3 || r.seconds > 1.5) continue;
+        ASSERT_TRUE(r.stable) << c.name << ", " << hz << " Hz at " << r.seconds << " s";
+        const double cents = CentsOff(r.hz, hz);
+        errors.push_back(std::fabs(cents - c.cents(r.seconds)));
+        if (r.seconds > 0.305) largestStep = std::max(largestStep, std::fabs(cents - previous));
+        previous = cents;
+      }
+      EXPECT_LE(Median(errors), c.medianCents) << c.name << ", " << hz << " Hz";
+      EXPECT_LT(largestStep, 0.3) << c.name << ", " << hz << " Hz: the reading is steady";
+    }
   }
 }
 

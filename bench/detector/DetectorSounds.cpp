@@ -19,12 +19,14 @@
 //                                 between the first and the second half
 //                                 second (cents), to tell stable notes; and
 //                                 the attack's time.
-//   hm_detector_sounds track FILE HZ ONSET END
+//   hm_detector_sounds track FILE HZ ONSET END [WINDOW]
 //                                 the same note's first partial step by step:
 //                                 for each 10 ms step from 150 ms after the
 //                                 onset to END or the note's 40 dB decay, f1
-//                                 fitted as above over 200 ms (at least eight
-//                                 periods) centred on the step's time; one
+//                                 fitted as above over WINDOW seconds (0.2 by
+//                                 default, at least eight periods; other
+//                                 lengths check how much the truth depends on
+//                                 it) centred on the step's time; one
 //                                 line a step, time and Hz. Sampled notes
 //                                 drift and waver, so a step is judged
 //                                 against the pitch of its own moment, not a
@@ -380,13 +382,13 @@ int Truth(const std::string& path, double nominal, double onset) {
   return 0;
 }
 
-int Track(const std::string& path, double nominal, double onset, double end) {
+int Track(const std::string& path, double nominal, double onset, double end, double seconds) {
   int rate = 0;
   const std::vector<float> x = ReadMono(path, rate);
   if (x.empty()) return 1;
   const double lowest = LowestPartial(x, rate, onset + 0.3, nominal);
   if (lowest > 0) nominal = lowest;
-  const double window = std::max(0.2, 8 / nominal);
+  const double window = std::max(seconds, 8 / nominal);
   // The decay: the level over 50 ms 40 dB below its loudest.
   double loudest = 0;
   for (double t = onset; t + 0.05 <= end; t += 0.01) loudest = std::max(loudest, RmsOver(x, rate, t, 0.05));
@@ -410,7 +412,9 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make" && argc == 3) return Make(argv[2]);
   if (mode == "truth" && argc == 5) return Truth(argv[2], std::atof(argv[3]), std::atof(argv[4]));
-  if (mode == "track" && argc == 6) return Track(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
-  std::fprintf(stderr, "usage: hm_detector_sounds make DIR | truth FILE NOMINAL_HZ ONSET | track FILE HZ ONSET END\n");
+  if (mode == "track" && (argc == 6 || argc == 7)) {
+    return Track(argv[2], std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]), argc == 7 ? std::atof(argv[6]) : 0.2);
+  }
+  std::fprintf(stderr, "usage: hm_detector_sounds make DIR | truth FILE NOMINAL_HZ ONSET | track FILE HZ ONSET END [WINDOW]\n");
   return 2;
 }
