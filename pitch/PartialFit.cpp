@@ -277,7 +277,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // products of distortion; the attack): tried after the clean tone's fit,
   // which reads a clean tone exactly where this one would keep its leakage.
   if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
-    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kAttackResidualCents);
+    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kRoughResidualCents);
   }
   return estimate;
 }

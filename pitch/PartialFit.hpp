@@ -86,6 +86,7 @@ class PartialFit {
   static constexpr double kStrongFirstDb = 20;
   static constexpr double kLooseResidualCents = 8;
   static constexpr double kAttackResidualCents = 16;
+  static constexpr double kRoughResidualCents = 40;  // ... accepted as rough (PitchDetector)
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
 

@@ -52,6 +52,8 @@ class PeriodAnalysis {
   static constexpr double kDipThreshold = 0.1;
   // d' above which a dip is not a period at all.
   static constexpr double kMaxAperiodicity = 0.3;
+  // ... in a pluck's first moments (PitchDetector's attack phase).
+  static constexpr double kAttackAperiodicity = 0.6;
 
   // shortestPeriod, longestPeriod: the lag range in samples, 2 <= shortest <
   // longest. Buffer() then takes BufferLength() = 2 x longestPeriod + 2
@@ -70,7 +72,7 @@ class PeriodAnalysis {
   // Analyses the buffer; meanSquare is the mean of its squared samples.
   // Without refine the coarse period is the estimate (for a caller that
   // refines it its own way).
-  PeriodEstimate Analyse(double& meanSquare, bool refine = true);
+  PeriodEstimate Analyse(double& meanSquare, bool refine = true, double maxAperiodicity = kMaxAperiodicity);
 
  private:
   struct Spectrum;  // the FFTs (pitch/Fft.hpp stays in the .cpp)
@@ -78,7 +80,7 @@ class PeriodAnalysis {
   void Release();
 
   void CoarseDifference();
-  bool PickCoarseDip(double& lag, double& aperiodicity, std::size_t& doubled) const;
+  bool PickCoarseDip(double maxAperiodicity, double& lag, double& aperiodicity, std::size_t& doubled) const;
   bool FundamentalIsWeak(double lag, double twice);
   std::size_t FirstDip() const;
   std::size_t DeepestDip() const;

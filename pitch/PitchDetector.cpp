@@ -104,14 +104,6 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   const bool jumping = CopyHistory();
-  double meanSquare = 0;
-  const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false);
-
-  PitchReading reading;
-  reading.endSample = pushed_;
-  reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
-  reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
-
   PitchCandidate candidate;
   // While the buffer still holds the silence before the input began, a jump
   // of level is the input's start, not an onset.
@@ -120,21 +112,37 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   if (candidate.attack) attackAt_ = pushed_;
   candidate.startAttack = startJump_ && !startAttackSeen_;
   startAttackSeen_ = startAttackSeen_ || startJump_;
+  // Within a span of an attack (or of the input's start) only the sound
+  // since then is measured.
+  const std::uint64_t since = pushed_ - attackAt_;
+  const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
+  const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
+  const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
+  double meanSquare = 0;
+  const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false, maxAperiodicity);
+
+  PitchReading reading;
+  reading.endSample = pushed_;
+  reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
+  reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
+  // A period the coarse stage would not take outside an attack (d' above
+  // kMaxAperiodicity) is doubtful: its fit must be a string whose first
+  // partial sounds, and its candidate is rough, as is one whose fit strays
+  // beyond PartialFit::kAttackResidualCents.
+  const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
+  PartialEstimate fit;
   if (estimate.periodic && reading.levelDb >= kGateDb) {
     reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
-    // Within a span of an attack (or of the input's start) only the sound
-    // since then is measured.
-    const std::uint64_t since = pushed_ - attackAt_;
-    const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
-    const PartialEstimate fit =
-        partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / estimate.periodSamples, limit, static_cast<double>(since) < kAttackSeconds * rate_);
-    candidate.found = fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_;
+    candidate.found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
+  }
+  if (candidate.found) {
     candidate.hz = fit.hz;
-    candidate.hum = candidate.found && IsHum(fit.hz);
+    candidate.hum = IsHum(fit.hz);
     candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
     candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
+    candidate.rough = doubtful || fit.residualCents > PartialFit::kAttackResidualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
@@ -142,6 +150,16 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   sink.OnPitchReading(reading);
   ++step_;
   nextStepEnd_ = step_ * rate_ / kStepsPerSecond;
+}
+
+// The partial fit from the period periodSamples: true when it is a string in
+// range (and, from a doubtful period, one whose first partial sounds within
+// PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
+// likeliest doubtful period to fit, has its first partial missing or weak).
+bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit) {
+  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack);
+  return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
+         (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
 }
 
 // The ring into the analysis buffer, newest sample first: the analysis

@@ -101,6 +101,7 @@ class PitchDetector {
  private:
   void RunStep(PitchReadingSink& sink);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
+  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit);
 
   std::uint32_t rate_;
   double highestHz_;

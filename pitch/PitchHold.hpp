@@ -71,6 +71,7 @@ struct PitchCandidate {
                             // well after it (PitchDetector's kSettleSeconds)
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
   int partials = 0;         // how many partials the pitch was measured from
+  bool rough = false;       // measured in an attack from a doubtful period or a loose fit (PitchDetector)
 };
 
 class PitchHold {
@@ -99,7 +100,8 @@ class PitchHold {
 
  private:
   void Follow(double octaves, double time, bool settled, double levelDb);
-  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean);
+  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean,
+               bool rough);
   int NeededSteps(double octaves, bool hum) const;
   bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;
@@ -115,6 +117,7 @@ class PitchHold {
   std::size_t trackCount_ = 0;
   std::size_t trackNext_ = 0;
   bool trackSettled_ = false;  // the line holds settled candidates only
+  bool lineRough_ = false;     // the line holds rough candidates only
   double readingOctaves_ = 0;  // log2 of the reading's Hz
 
   std::array<double, kHarmonicConfirmSteps> proposed_{};  // a note waiting to be shown
@@ -122,7 +125,8 @@ class PitchHold {
   std::array<bool, kHarmonicConfirmSteps> proposedSettled_{};
   std::array<double, kHarmonicConfirmSteps> proposedLevels_{};
   std::array<double, kHarmonicConfirmSteps> proposedFrom_{};
-  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};  // when the sound each measured began
+  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};
+  std::array<bool, kHarmonicConfirmSteps> proposedRough_{};  // when the sound each measured began
   int proposedCount_ = 0;
   int misses_ = 0;
   int attackHold_ = 0;
