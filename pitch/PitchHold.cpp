@@ -51,8 +51,12 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   // change it is a mix of the two notes.
   const double measuredFrom = time - candidate.delaySeconds;
   const bool settled = candidate.settled && measuredFrom >= changedAt_;
-  // A rough candidate may help start a note, but moves no reading shown.
-  if (stable_ && candidate.rough) return ReadingHz();
+  // A rough candidate may help start a note, but moves no reading shown:
+  // of the note shown it is passed over, of another it counts as a miss.
+  if (stable_ && candidate.rough) {
+    if (std::fabs(CentsApart(octaves, readingOctaves_)) > kSameNoteCents) Miss();
+    return ReadingHz();
+  }
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
     if (lineRough_) {  // the first candidate that is not rough restarts a line of rough ones
       lineRough_ = false;
@@ -167,13 +171,14 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
   trackNext_ = 0;
   trackSettled_ = false;
   peakDb_ = proposedLevels_[0];
-  // Rough candidates start the line only when there are none but them.
+  // Rough candidates start the line only when there are none but them, and
+  // then the newest alone (their slope is the attack's, not the note's).
   bool allRough = true;
   for (int i = 0; i < proposedCount_; ++i) allRough = allRough && proposedRough_[static_cast<std::size_t>(i)];
   lineRough_ = allRough;
   for (int i = 0; i < proposedCount_; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    if (proposedRough_[at] && !allRough) continue;
+    if (proposedRough_[at] && (!allRough || i + 1 < proposedCount_)) continue;
     Track(proposed_[at], proposedTimes_[at], proposedSettled_[at]);
     peakDb_ = std::max(peakDb_, proposedLevels_[at]);
   }
