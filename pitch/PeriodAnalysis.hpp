@@ -52,7 +52,13 @@ class PeriodAnalysis {
   static constexpr double kDipThreshold = 0.1;
   // d' above which a dip is not a period at all.
   static constexpr double kMaxAperiodicity = 0.3;
-  // ... in a pluck's first moments (PitchDetector's attack phase).
+  // ... in a pluck's first moments (PitchDetector's attack phase, whose
+  // partial fit must then confirm a string): an overdriven or distorted
+  // pluck's d' stays at 0.4 to 0.6 for its first 100 to 150 ms (its pick
+  // noise and products of distortion), while its dip already lies at the
+  // period. On the benchmark's sampled guitars 0.5 gave a first reading
+  // within 100 ms in 85.4 % of the files, 0.6 in 85.9 %, 0.7 and 0.8 no more
+  // (0.3: 78.1 %).
   static constexpr double kAttackAperiodicity = 0.6;
 
   // shortestPeriod, longestPeriod: the lag range in samples, 2 <= shortest <
@@ -71,7 +77,8 @@ class PeriodAnalysis {
 
   // Analyses the buffer; meanSquare is the mean of its squared samples.
   // Without refine the coarse period is the estimate (for a caller that
-  // refines it its own way).
+  // refines it its own way). maxAperiodicity: the d' above which the deepest
+  // dip is no period (kMaxAperiodicity, or kAttackAperiodicity in an attack).
   PeriodEstimate Analyse(double& meanSquare, bool refine = true, double maxAperiodicity = kMaxAperiodicity);
 
  private:

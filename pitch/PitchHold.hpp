@@ -13,6 +13,14 @@
 //   least kCleanPartials partials (every candidate fits the string's model):
 //   a clean pluck is then shown 10 ms sooner, while the attack's stray
 //   candidates (a lone partial) still wait for the third.
+// - Rough candidates (an attack's, from a doubtful period or a loose fit:
+//   PitchDetector) count towards a new note like any other, but a line of
+//   them alone starts from the newest (their slope is the attack's; from all
+//   three, a distorted E2 read a semitone flat), the first candidate that is
+//   not rough restarts it, they join no line when others start it with
+//   them, and while a note is shown they are passed over (of its note) or
+//   count as misses (of another). So they make a distorted pluck read within
+//   100 ms without moving any reading by their 10 to 40 cents of scatter.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
