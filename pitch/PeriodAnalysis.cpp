@@ -202,6 +202,16 @@ bool PeriodAnalysis::PickCoarseDip(double maxAperiodicity, double& lag, double& 
   return true;
 }
 
+double PeriodAnalysis::OtherDip(double maxAperiodicity, double chosenLag) const {
+  std::size_t deepest = 0;
+  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
+    if (!IsLocalMinimum(tau) || !(DipDepth(tau) <= maxAperiodicity)) continue;
+    if (std::fabs(static_cast<double>(tau) - chosenLag) < 2.0) continue;
+    if (deepest == 0 || DipDepth(tau) < DipDepth(deepest)) deepest = tau;
+  }
+  return deepest == 0 ? 0.0 : ParabolicLag(deepest);
+}
+
 // The first dip below kDipThreshold (at a whole lag, or between two), at its
 // deepest whole lag: noise leaves ripples on its slopes. 0 when none.
 std::size_t PeriodAnalysis::FirstDip() const {

@@ -80,6 +80,10 @@ class PeriodAnalysis {
   // refines it its own way). maxAperiodicity: the d' above which the deepest
   // dip is no period (kMaxAperiodicity, or kAttackAperiodicity in an attack).
   PeriodEstimate Analyse(double& meanSquare, bool refine = true, double maxAperiodicity = kMaxAperiodicity);
+  // After Analyse: the lag (fractional samples) of the deepest dip of d' in
+  // the lag range, at most maxAperiodicity deep, other than the one at
+  // chosenLag (give a negative lag when none was chosen); 0 when there is none.
+  double OtherDip(double maxAperiodicity, double chosenLag) const;
 
  private:
   struct Spectrum;  // the FFTs (pitch/Fft.hpp stays in the .cpp)

@@ -19,6 +19,16 @@ constexpr double kAttackEnergyRatio = 4;
 // benchmark's sampled guitars a first reading within 100 ms in 64 % of the
 // files, 120 ms in 67 %, and longer no more.
 constexpr double kAttackSeconds = 0.12;
+// The partials a fit from the attack's second-deepest dip needs (PitchHold's
+// clean candidates have as many). With that dip tried where the deepest one's
+// fit fails or holds a lone partial, the benchmark's sampled guitars read
+// within 100 ms in 87.5 % of the files instead of 85.9 % (the overdriven
+// A2s), the held-out banks in 82.8 % instead of 82.0 %; 5 partials gave the
+// same, and trying the three deepest other dips more wrong readings in the
+// notes' first 150 ms. Tried also where the fit holds two
+// partials, a sawtooth of 1400 Hz at 8000 Hz (two partials, the others
+// aliased) took an alias's period and was never read.
+constexpr int kAttackPartials = PitchHold::kCleanPartials;
 // A pluck starts sharp and falls by several cents over its first tenth of a
 // second: a candidate whose sound's middle lies within this of an attack (or
 // of the input's start) may start a note but joins no line that later
@@ -135,6 +145,20 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
     candidate.found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
   }
+  // In an attack a period whose fit fails or holds a lone partial may be a
+  // resonance or the pick's fizz (an overdriven A2 dips deepest at its 19th
+  // partial for its first 90 ms): the next deepest dip is tried too, and
+  // taken when its fit is a string of at least kAttackPartials partials whose
+  // first partial sounds (a rough candidate).
+  bool otherDip = false;
+  if (attackPhase && reading.levelDb >= kGateDb && (!candidate.found || fit.partials < 2)) {
+    const double lag = analysis_.OtherDip(maxAperiodicity, estimate.periodic ? estimate.coarsePeriodSamples : -1.0);
+    PartialEstimate other;
+    if (lag > 0 && FitAt(lag, limit, true, true, other) && other.partials >= kAttackPartials) {
+      fit = other;
+      candidate.found = otherDip = true;
+    }
+  }
   if (candidate.found) {
     candidate.hz = fit.hz;
     candidate.hum = IsHum(fit.hz);
@@ -142,7 +166,7 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
-    candidate.rough = doubtful || fit.residualCents > PartialFit::kAttackResidualCents;
+    candidate.rough = otherDip || doubtful || fit.residualCents > PartialFit::kAttackResidualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;

@@ -39,7 +39,10 @@
 // strongest (a chord's common period, the likeliest doubtful period to fit,
 // lacks it), and a candidate from a doubtful period or a fit beyond
 // PartialFit::kAttackResidualCents is rough: it may start a note (PitchHold)
-// but moves no reading shown.
+// but moves no reading shown. Where the deepest dip's fit fails or holds a
+// lone partial (a resonance, the pick's fizz), the next deepest dip is tried
+// too, its fit taken as a rough candidate when it is a string of at least
+// three partials whose first partial sounds.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -344,6 +345,34 @@ TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
       const std::string what = std::to_string(f1) + " Hz, seed " + std::to_string(seed);
       const Judged judged = Judge(DetectAll(DistortedPluck(f1, 2.0, seed), kRate), f1, kPluckAt, kPluckAt + 0.15);
+      EXPECT_GE(judged.first, 0) << what;
+      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+    }
+  }
+}
+
+// A pluck whose attack rings a loud resonance near its 19th partial
+// (fading with a 50 ms time constant, up to 4 times the string's peak): the
+// difference function dips deepest at the resonance's period, whose fit is
+// a lone partial. The next deepest dip's fit, the string's, is read instead,
+// within 100 ms and never the resonance.
+TEST(PitchFirstPartialTest, AResonanceInTheAttackIsNotTheNote) {
+  for (double level : {1.0, 2.0, 4.0}) {
+    for (double f1 : {110.0, 146.83}) {
+      StiffPluck pluck;
+      pluck.f1 = f1;
+      pluck.stiffness = 1e-4;
+      pluck.seconds = 1.0;
+      std::vector<float> sound = StiffString(pluck, kRate);
+      const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+      for (std::size_t i = start; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i - start) / kRate;
+        const double ring = std::exp(-t / 0.05) * std::sin(2 * std::numbers::pi * 19.02 * f1 * t);
+        sound[i] += static_cast<float>(level * pluck.peak * ring);
+      }
+      const std::string what = std::to_string(f1) + " Hz, resonance x" + std::to_string(level);
+      const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + 0.15);
       EXPECT_GE(judged.first, 0) << what;
       EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
       EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
