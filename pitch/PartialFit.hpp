@@ -37,7 +37,10 @@
 // kLooseResidualCents (kRoughResidualCents just after an attack, while the
 // pluck's pitch still moves within the windows; PitchDetector takes a fit
 // beyond kAttackResidualCents there as a rough candidate, which may start a
-// note but moves no reading shown): an overdriven or distorted string's
+// note but moves no reading shown; when even that fails there, the bands are
+// measured once more each centred at n x the rough frequency, the partials
+// beyond kAnchorOutlierCents of the median f_n / n left out, and the rest
+// fitted, a rough candidate again): an overdriven or distorted string's
 // products of distortion share its partials' bands and scatter their phases
 // by 5 to 8 cents RMS, while a chord, the sound that fits worst, has its
 // common period below its lowest string, so that period's first partial is
@@ -70,6 +73,7 @@ struct PartialEstimate {
   double delaySamples = 0;   // the middle of the sound measured, before its newest sample
   std::size_t spanSamples = 0;  // the length of the sound measured
   bool fullLag = false;         // measured over the whole lag (not shortened by a limit)
+  bool anchored = false;        // by the attack's anchored fit
 };
 
 class PartialFit {
@@ -94,6 +98,15 @@ class PartialFit {
   // reading within 100 ms in 84.4 % of the sampled files, 40 in 85.9 %, 60
   // no more; the readings of the first 150 ms named the note as before.
   static constexpr double kRoughResidualCents = 40;
+  // The attack's anchored fit (the bands at n x the rough frequency, the
+  // partials off their median left out): on the benchmark's sampled guitars
+  // it gave a first reading within 100 ms in 90.6 % of the files instead of
+  // 87.5 % (with outliers beyond 30, 60, 150 or 300 cents: 89.6, 90.1, 90.1
+  // and 87.5 %), and on the held-out banks 85.2 % instead of 82.8 %; without
+  // the first partial within 6 dB of the strongest, a steel B3 whose sample
+  // holds a low E read a twelfth down at first (with 3 dB: the same as 6).
+  static constexpr double kAnchorOutlierCents = 100;
+  static constexpr double kAnchorFirstDb = 6;
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
 
@@ -126,6 +139,7 @@ class PartialFit {
   double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
+  void AnchoredFit(double roughHz, double floor, PartialEstimate& estimate);
   void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const;
 
   double rate_;

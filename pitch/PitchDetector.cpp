@@ -166,7 +166,7 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
-    candidate.rough = otherDip || doubtful || fit.residualCents > PartialFit::kAttackResidualCents;
+    candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
