@@ -4,6 +4,8 @@
 #include "pitch/Fft.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -277,9 +279,63 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // products of distortion; the attack): tried after the clean tone's fit,
   // which reads a clean tone exactly where this one would keep its leakage.
   if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
-    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kAttackResidualCents);
+    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kRoughResidualCents);
   }
+  if (!estimate.found && attack) AnchoredFit(roughHz, floor, estimate);
   return estimate;
+}
+
+// The attack's last try: every band centred at n x roughHz, so that a wrong
+// early band (the pick's noise, a stray product of distortion) cannot move
+// the later ones as it does where each band is centred by the fit so far;
+// the partials further than kAnchorOutlierCents from the power-weighted
+// median of f_n / n are left out, and the rest fitted within
+// kRoughResidualCents, when the first partial is within kAnchorFirstDb of
+// the strongest and at least 3 partials are left.
+void PartialFit::AnchoredFit(double roughHz, double floor, PartialEstimate& estimate) {
+  const double top = kHighestPartialOfRate * rate_;
+  double strongest = 0;
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    const double nn = static_cast<double>(n);
+    Band& band = bands_[static_cast<std::size_t>(n)];
+    band = Band{};
+    if (!(nn * roughHz < top)) break;
+    if (!MeasureBand(nn * roughHz, roughHz, band) || !(band.power > floor)) {
+      band.measured = false;
+      continue;
+    }
+    strongest = std::max(strongest, band.power);
+  }
+  const Band& first = bands_[1];
+  if (!first.measured || 10.0 * std::log10(first.power / strongest) < -kAnchorFirstDb) return;
+  std::array<std::pair<double, double>, kMaxPartials> perPartial{};  // f_n / n and its power
+  std::size_t count = 0;
+  double total = 0;
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    const Band& band = bands_[static_cast<std::size_t>(n)];
+    if (!band.measured || band.power < kRelativeFloor * strongest) continue;
+    perPartial[count++] = {band.hz / n, band.power};
+    total += band.power;
+  }
+  if (count < 3) return;
+  std::sort(perPartial.begin(), perPartial.begin() + static_cast<std::ptrdiff_t>(count));
+  double median = perPartial[0].first, below = 0;
+  for (std::size_t i = 0; i < count && below < total / 2; ++i) {
+    median = perPartial[i].first;
+    below += perPartial[i].second;
+  }
+  for (int n = 1; n <= kMaxPartials; ++n) {
+    Band& band = bands_[static_cast<std::size_t>(n)];
+    if (band.measured && std::fabs(1200.0 * std::log2(band.hz / n / median)) > kAnchorOutlierCents) band.measured = false;
+  }
+  if (!bands_[1].measured) return;
+  PartialEstimate anchored = estimate;
+  anchored.firstPartialDb = 10.0 * std::log10(first.power / strongest);
+  FitAbove(kRelativeFloor * strongest, roughHz, anchored, kRoughResidualCents);
+  if (anchored.found && anchored.partials >= 3) {
+    estimate = anchored;
+    estimate.anchored = true;
+  }
 }
 
 // The stiff-string fit of the measured partials of at least floor power,

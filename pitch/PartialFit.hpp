@@ -34,8 +34,13 @@
 // kRetryFloor of the strongest alone fit within kRetryResidualCents (the weak
 // ones were the window's leakage: a pure or clean tone). A string whose first
 // partial sounds within kStrongFirstDb of its strongest may stray up to
-// kLooseResidualCents (kAttackResidualCents just after an attack, while the
-// pluck's pitch still moves within the windows): an overdriven or distorted string's
+// kLooseResidualCents (kRoughResidualCents just after an attack, while the
+// pluck's pitch still moves within the windows; PitchDetector takes a fit
+// beyond kAttackResidualCents there as a rough candidate, which may start a
+// note but moves no reading shown; when even that fails there, the bands are
+// measured once more each centred at n x the rough frequency, the partials
+// beyond kAnchorOutlierCents of the median f_n / n left out, and the rest
+// fitted, a rough candidate again): an overdriven or distorted string's
 // products of distortion share its partials' bands and scatter their phases
 // by 5 to 8 cents RMS, while a chord, the sound that fits worst, has its
 // common period below its lowest string, so that period's first partial is
@@ -68,6 +73,7 @@ struct PartialEstimate {
   double delaySamples = 0;   // the middle of the sound measured, before its newest sample
   std::size_t spanSamples = 0;  // the length of the sound measured
   bool fullLag = false;         // measured over the whole lag (not shortened by a limit)
+  bool anchored = false;        // by the attack's anchored fit
 };
 
 class PartialFit {
@@ -86,6 +92,21 @@ class PartialFit {
   static constexpr double kStrongFirstDb = 20;
   static constexpr double kLooseResidualCents = 8;
   static constexpr double kAttackResidualCents = 16;
+  // The attack's limit, beyond kAttackResidualCents a rough candidate: in
+  // the first 100 ms of the benchmark's overdriven and distorted samples the
+  // fits stray by 10 to 40 cents while naming the note. 25 gave a first
+  // reading within 100 ms in 84.4 % of the sampled files, 40 in 85.9 %, 60
+  // no more; the readings of the first 150 ms named the note as before.
+  static constexpr double kRoughResidualCents = 40;
+  // The attack's anchored fit (the bands at n x the rough frequency, the
+  // partials off their median left out): on the benchmark's sampled guitars
+  // it gave a first reading within 100 ms in 90.6 % of the files instead of
+  // 87.5 % (with outliers beyond 30, 60, 150 or 300 cents: 89.6, 90.1, 90.1
+  // and 87.5 %), and on the held-out banks 85.2 % instead of 82.8 %; without
+  // the first partial within 6 dB of the strongest, a steel B3 whose sample
+  // holds a low E read a twelfth down at first (with 3 dB: the same as 6).
+  static constexpr double kAnchorOutlierCents = 100;
+  static constexpr double kAnchorFirstDb = 6;
   static constexpr double kMaxStiffness = 0.02;
   static constexpr double kSubharmonicRatio = 0.05;  // 13 dB
 
@@ -102,7 +123,7 @@ class PartialFit {
   // newest limit samples are measured (the sound since an attack): the lag
   // between the windows is shortened, down to an eighth of a window, else no
   // estimate. With attack, the sound is a pluck's first moments (its pitch
-  // still moving) and the fit may stray up to kAttackResidualCents.
+  // still moving) and the fit may stray up to kRoughResidualCents.
   PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false);
 
  private:
@@ -118,6 +139,7 @@ class PartialFit {
   double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
+  void AnchoredFit(double roughHz, double floor, PartialEstimate& estimate);
   void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const;
 
   double rate_;

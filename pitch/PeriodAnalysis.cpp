@@ -113,7 +113,7 @@ void PeriodAnalysis::Release() {
   signalSpectrum_ = crossSpectrum_ = nullptr;
 }
 
-PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine) {
+PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine, double maxAperiodicity) {
   squares_[0] = 0;
   for (std::size_t i = 0; i < length_; ++i) squares_[i + 1] = squares_[i] + frame_[i] * frame_[i];
   meanSquare = squares_[length_] / static_cast<double>(length_);
@@ -123,7 +123,7 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine) {
   CoarseDifference();
   double lag = 0, aperiodicity = 1;
   std::size_t doubled = 0;
-  if (!PickCoarseDip(lag, aperiodicity, doubled)) {
+  if (!PickCoarseDip(maxAperiodicity, lag, aperiodicity, doubled)) {
     estimate.aperiodicity = aperiodicity;
     return estimate;
   }
@@ -166,11 +166,11 @@ void PeriodAnalysis::CoarseDifference() {
   }
 }
 
-bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity, std::size_t& doubled) const {
+bool PeriodAnalysis::PickCoarseDip(double maxAperiodicity, double& lag, double& aperiodicity, std::size_t& doubled) const {
   std::size_t chosen = FirstDip();
   if (chosen == 0) {
     chosen = DeepestDip();
-    if (chosen == 0 || DipDepth(chosen) > kMaxAperiodicity) {
+    if (chosen == 0 || DipDepth(chosen) > maxAperiodicity) {
       aperiodicity = chosen == 0 ? 1.0 : DipDepth(chosen);
       return false;
     }
@@ -180,7 +180,7 @@ bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity, std::size_
   // short period can look shallower than its multiples).
   // A sub-multiple below the range means a pitch above it (a tone of 5 kHz
   // dips at 2, 3 ... of its periods too): none is read.
-  const double ceiling = std::min(kMaxAperiodicity, DipDepth(chosen) * kSubMultipleFactor + kSubMultipleSlack);
+  const double ceiling = std::min(maxAperiodicity, DipDepth(chosen) * kSubMultipleFactor + kSubMultipleSlack);
   if (const std::size_t shorter = SubMultipleDip(chosen, ceiling)) chosen = shorter;
   if (chosen < shortest_) {
     aperiodicity = DipDepth(chosen);
@@ -200,6 +200,16 @@ bool PeriodAnalysis::PickCoarseDip(double& lag, double& aperiodicity, std::size_
   aperiodicity = DipDepth(chosen);
   lag = ParabolicLag(chosen);
   return true;
+}
+
+double PeriodAnalysis::OtherDip(double maxAperiodicity, double chosenLag) const {
+  std::size_t deepest = 0;
+  for (std::size_t tau = shortest_; tau <= longest_; ++tau) {
+    if (!IsLocalMinimum(tau) || !(DipDepth(tau) <= maxAperiodicity)) continue;
+    if (std::fabs(static_cast<double>(tau) - chosenLag) < 2.0) continue;
+    if (deepest == 0 || DipDepth(tau) < DipDepth(deepest)) deepest = tau;
+  }
+  return deepest == 0 ? 0.0 : ParabolicLag(deepest);
 }
 
 // The first dip below kDipThreshold (at a whole lag, or between two), at its

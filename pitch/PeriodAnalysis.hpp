@@ -52,6 +52,14 @@ class PeriodAnalysis {
   static constexpr double kDipThreshold = 0.1;
   // d' above which a dip is not a period at all.
   static constexpr double kMaxAperiodicity = 0.3;
+  // ... in a pluck's first moments (PitchDetector's attack phase, whose
+  // partial fit must then confirm a string): an overdriven or distorted
+  // pluck's d' stays at 0.4 to 0.6 for its first 100 to 150 ms (its pick
+  // noise and products of distortion), while its dip already lies at the
+  // period. On the benchmark's sampled guitars 0.5 gave a first reading
+  // within 100 ms in 85.4 % of the files, 0.6 in 85.9 %, 0.7 and 0.8 no more
+  // (0.3: 78.1 %).
+  static constexpr double kAttackAperiodicity = 0.6;
 
   // shortestPeriod, longestPeriod: the lag range in samples, 2 <= shortest <
   // longest. Buffer() then takes BufferLength() = 2 x longestPeriod + 2
@@ -69,8 +77,13 @@ class PeriodAnalysis {
 
   // Analyses the buffer; meanSquare is the mean of its squared samples.
   // Without refine the coarse period is the estimate (for a caller that
-  // refines it its own way).
-  PeriodEstimate Analyse(double& meanSquare, bool refine = true);
+  // refines it its own way). maxAperiodicity: the d' above which the deepest
+  // dip is no period (kMaxAperiodicity, or kAttackAperiodicity in an attack).
+  PeriodEstimate Analyse(double& meanSquare, bool refine = true, double maxAperiodicity = kMaxAperiodicity);
+  // After Analyse: the lag (fractional samples) of the deepest dip of d' in
+  // the lag range, at most maxAperiodicity deep, other than the one at
+  // chosenLag (give a negative lag when none was chosen); 0 when there is none.
+  double OtherDip(double maxAperiodicity, double chosenLag) const;
 
  private:
   struct Spectrum;  // the FFTs (pitch/Fft.hpp stays in the .cpp)
@@ -78,7 +91,7 @@ class PeriodAnalysis {
   void Release();
 
   void CoarseDifference();
-  bool PickCoarseDip(double& lag, double& aperiodicity, std::size_t& doubled) const;
+  bool PickCoarseDip(double maxAperiodicity, double& lag, double& aperiodicity, std::size_t& doubled) const;
   bool FundamentalIsWeak(double lag, double twice);
   std::size_t FirstDip() const;
   std::size_t DeepestDip() const;

@@ -19,6 +19,16 @@ constexpr double kAttackEnergyRatio = 4;
 // benchmark's sampled guitars a first reading within 100 ms in 64 % of the
 // files, 120 ms in 67 %, and longer no more.
 constexpr double kAttackSeconds = 0.12;
+// The partials a fit from the attack's second-deepest dip needs (PitchHold's
+// clean candidates have as many). With that dip tried where the deepest one's
+// fit fails or holds a lone partial, the benchmark's sampled guitars read
+// within 100 ms in 87.5 % of the files instead of 85.9 % (the overdriven
+// A2s), the held-out banks in 82.8 % instead of 82.0 %; 5 partials gave the
+// same, and trying the three deepest other dips more wrong readings in the
+// notes' first 150 ms. Tried also where the fit holds two
+// partials, a sawtooth of 1400 Hz at 8000 Hz (two partials, the others
+// aliased) took an alias's period and was never read.
+constexpr int kAttackPartials = PitchHold::kCleanPartials;
 // A pluck starts sharp and falls by several cents over its first tenth of a
 // second: a candidate whose sound's middle lies within this of an attack (or
 // of the input's start) may start a note but joins no line that later
@@ -104,14 +114,6 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   const bool jumping = CopyHistory();
-  double meanSquare = 0;
-  const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false);
-
-  PitchReading reading;
-  reading.endSample = pushed_;
-  reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
-  reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
-
   PitchCandidate candidate;
   // While the buffer still holds the silence before the input began, a jump
   // of level is the input's start, not an onset.
@@ -120,21 +122,51 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   if (candidate.attack) attackAt_ = pushed_;
   candidate.startAttack = startJump_ && !startAttackSeen_;
   startAttackSeen_ = startAttackSeen_ || startJump_;
+  // Within a span of an attack (or of the input's start) only the sound
+  // since then is measured.
+  const std::uint64_t since = pushed_ - attackAt_;
+  const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
+  const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
+  const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
+  double meanSquare = 0;
+  const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false, maxAperiodicity);
+
+  PitchReading reading;
+  reading.endSample = pushed_;
+  reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
+  reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
+  // A period the coarse stage would not take outside an attack (d' above
+  // kMaxAperiodicity) is doubtful: its fit must be a string whose first
+  // partial sounds, and its candidate is rough, as is one whose fit strays
+  // beyond PartialFit::kAttackResidualCents.
+  const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
+  PartialEstimate fit;
   if (estimate.periodic && reading.levelDb >= kGateDb) {
     reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
-    // Within a span of an attack (or of the input's start) only the sound
-    // since then is measured.
-    const std::uint64_t since = pushed_ - attackAt_;
-    const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
-    const PartialEstimate fit =
-        partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / estimate.periodSamples, limit, static_cast<double>(since) < kAttackSeconds * rate_);
-    candidate.found = fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_;
+    candidate.found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
+  }
+  // In an attack a period whose fit fails or holds a lone partial may be a
+  // resonance or the pick's fizz (an overdriven A2 dips deepest at its 19th
+  // partial for its first 90 ms): the next deepest dip is tried too, and
+  // taken when its fit is a string of at least kAttackPartials partials whose
+  // first partial sounds (a rough candidate).
+  bool otherDip = false;
+  if (attackPhase && reading.levelDb >= kGateDb && (!candidate.found || fit.partials < 2)) {
+    const double lag = analysis_.OtherDip(maxAperiodicity, estimate.periodic ? estimate.coarsePeriodSamples : -1.0);
+    PartialEstimate other;
+    if (lag > 0 && FitAt(lag, limit, true, true, other) && other.partials >= kAttackPartials) {
+      fit = other;
+      candidate.found = otherDip = true;
+    }
+  }
+  if (candidate.found) {
     candidate.hz = fit.hz;
-    candidate.hum = candidate.found && IsHum(fit.hz);
+    candidate.hum = IsHum(fit.hz);
     candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
     candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
     candidate.levelDb = reading.levelDb;
     candidate.partials = fit.partials;
+    candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
@@ -142,6 +174,16 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   sink.OnPitchReading(reading);
   ++step_;
   nextStepEnd_ = step_ * rate_ / kStepsPerSecond;
+}
+
+// The partial fit from the period periodSamples: true when it is a string in
+// range (and, from a doubtful period, one whose first partial sounds within
+// PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
+// likeliest doubtful period to fit, has its first partial missing or weak).
+bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit) {
+  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack);
+  return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
+         (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
 }
 
 // The ring into the analysis buffer, newest sample first: the analysis

@@ -30,6 +30,20 @@
 // samples (a pluck as a recording starts), not when sound is there from the
 // first sample.
 //
+// In a pluck's first moments (PitchDetector.cpp's kAttackSeconds after an
+// attack or the input's start) the coarse stage takes a period up to d'
+// PeriodAnalysis::kAttackAperiodicity (an overdriven pluck's stays far from
+// periodic for 100 ms and more) and the fit may stray up to
+// PartialFit::kRoughResidualCents. Such a doubtful period's fit counts only
+// when its first partial sounds within PartialFit::kStrongFirstDb of the
+// strongest (a chord's common period, the likeliest doubtful period to fit,
+// lacks it), and a candidate from a doubtful period or a fit beyond
+// PartialFit::kAttackResidualCents is rough: it may start a note (PitchHold)
+// but moves no reading shown. Where the deepest dip's fit fails or holds a
+// lone partial (a resonance, the pick's fizz), the next deepest dip is tried
+// too, its fit taken as a rough candidate when it is a string of at least
+// three partials whose first partial sounds.
+//
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
 //
@@ -101,6 +115,7 @@ class PitchDetector {
  private:
   void RunStep(PitchReadingSink& sink);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
+  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit);
 
   std::uint32_t rate_;
   double highestHz_;

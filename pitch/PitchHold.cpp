@@ -57,11 +57,23 @@ double PitchHold::Step(const PitchCandidate& candidate) {
   // change it is a mix of the two notes.
   const double measuredFrom = time - candidate.delaySeconds;
   const bool settled = candidate.settled && measuredFrom >= changedAt_;
+  // A rough candidate may help start a note, but moves no reading shown:
+  // of the note shown it is passed over, of another it counts as a miss.
+  if (stable_ && candidate.rough) {
+    if (std::fabs(CentsApart(octaves, readingOctaves_)) > kSameNoteCents) Miss();
+    return ReadingHz();
+  }
   if (stable_ && std::fabs(CentsApart(octaves, readingOctaves_)) <= kSameNoteCents) {
+    if (lineRough_) {  // the first candidate that is not rough restarts a line of rough ones
+      lineRough_ = false;
+      trackCount_ = 0;
+      trackNext_ = 0;
+      trackSettled_ = false;
+    }
     Follow(octaves, time, settled, candidate.levelDb);
   } else {
     const bool clean = candidate.partials >= kCleanPartials;
-    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean);
+    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean, candidate.rough);
   }
   return ReadingHz();
 }
@@ -117,7 +129,7 @@ int PitchHold::NeededSteps(double octaves, bool hum) const {
 }
 
 void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb,
-                        bool clean) {
+                        bool clean, bool rough) {
   if (proposedCount_ > 0 &&
       std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) > kSameNoteCents) {
     proposedCount_ = 0;
@@ -130,6 +142,7 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
       proposedLevels_[static_cast<std::size_t>(i - 1)] = proposedLevels_[static_cast<std::size_t>(i)];
       proposedFrom_[static_cast<std::size_t>(i - 1)] = proposedFrom_[static_cast<std::size_t>(i)];
       proposedClean_[static_cast<std::size_t>(i - 1)] = proposedClean_[static_cast<std::size_t>(i)];
+      proposedRough_[static_cast<std::size_t>(i - 1)] = proposedRough_[static_cast<std::size_t>(i)];
     }
     --proposedCount_;
   }
@@ -139,6 +152,7 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
   proposedLevels_[static_cast<std::size_t>(proposedCount_)] = levelDb;
   proposedFrom_[static_cast<std::size_t>(proposedCount_)] = measuredFrom;
   proposedClean_[static_cast<std::size_t>(proposedCount_)] = clean;
+  proposedRough_[static_cast<std::size_t>(proposedCount_)] = rough;
   ++proposedCount_;
   const int needed = NeededSteps(octaves, hum);
   if (proposedCount_ < needed || !MayStart(octaves, hum)) {
@@ -163,8 +177,14 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
   trackNext_ = 0;
   trackSettled_ = false;
   peakDb_ = proposedLevels_[0];
+  // Rough candidates start the line only when there are none but them, and
+  // then the newest alone (their slope is the attack's, not the note's).
+  bool allRough = true;
+  for (int i = 0; i < proposedCount_; ++i) allRough = allRough && proposedRough_[static_cast<std::size_t>(i)];
+  lineRough_ = allRough;
   for (int i = 0; i < proposedCount_; ++i) {
     const auto at = static_cast<std::size_t>(i);
+    if (proposedRough_[at] && (!allRough || i + 1 < proposedCount_)) continue;
     Track(proposed_[at], proposedTimes_[at], proposedSettled_[at]);
     peakDb_ = std::max(peakDb_, proposedLevels_[at]);
   }

@@ -13,6 +13,14 @@
 //   least kCleanPartials partials (every candidate fits the string's model):
 //   a clean pluck is then shown 10 ms sooner, while the attack's stray
 //   candidates (a lone partial) still wait for the third.
+// - Rough candidates (an attack's, from a doubtful period or a loose fit:
+//   PitchDetector) count towards a new note like any other, but a line of
+//   them alone starts from the newest (their slope is the attack's; from all
+//   three, a distorted E2 read a semitone flat), the first candidate that is
+//   not rough restarts it, they join no line when others start it with
+//   them, and while a note is shown they are passed over (of its note) or
+//   count as misses (of another). So they make a distorted pluck read within
+//   100 ms without moving any reading by their 10 to 40 cents of scatter.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -83,6 +91,7 @@ struct PitchCandidate {
                             // well after it (PitchDetector's kSettleSeconds)
   double levelDb = 0;       // RMS level of the sound measured, dB of full scale
   int partials = 0;         // how many partials the pitch was measured from
+  bool rough = false;       // measured in an attack from a doubtful period or a loose fit (PitchDetector)
 };
 
 class PitchHold {
@@ -111,7 +120,8 @@ class PitchHold {
 
  private:
   void Follow(double octaves, double time, bool settled, double levelDb);
-  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean);
+  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean,
+               bool rough);
   int NeededSteps(double octaves, bool hum) const;
   bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;
@@ -128,6 +138,7 @@ class PitchHold {
   std::size_t trackCount_ = 0;
   std::size_t trackNext_ = 0;
   bool trackSettled_ = false;  // the line holds settled candidates only
+  bool lineRough_ = false;     // the line holds rough candidates only
   double readingOctaves_ = 0;  // log2 of the reading's Hz
 
   std::array<double, kHarmonicConfirmSteps> proposed_{};  // a note waiting to be shown
@@ -135,7 +146,8 @@ class PitchHold {
   std::array<bool, kHarmonicConfirmSteps> proposedSettled_{};
   std::array<double, kHarmonicConfirmSteps> proposedLevels_{};
   std::array<double, kHarmonicConfirmSteps> proposedFrom_{};
-  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};  // when the sound each measured began
+  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};
+  std::array<bool, kHarmonicConfirmSteps> proposedRough_{};  // when the sound each measured began
   int proposedCount_ = 0;
   int misses_ = 0;
   int attackHold_ = 0;

@@ -549,5 +549,50 @@ TEST(PitchHoldTest, CleanCandidatesStartANoteSoonerOnlyJustAfterAnOnset) {
   }
 }
 
+// Rough candidates (an attack's, from a doubtful period or a loose fit) may
+// start a note, but their line is the newest of them alone, the first
+// candidate that is not rough restarts it, and they move no reading shown.
+TEST(PitchHoldTest, RoughCandidatesStartANoteButMoveNoReadingShown) {
+  struct Step {
+    double hz;  // 0: no candidate
+    bool rough;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<double> readings;  // expected Hz per step, 0 for none
+  };
+  const Case cases[] = {
+      {"rough candidates alone show the newest of them",
+       {{112, true}, {111, true}, {110, true}},
+       {0, 0, 110}},
+      {"the first candidate that is not rough restarts their line",
+       {{112, true}, {111, true}, {110, true}, {109, false}},
+       {0, 0, 110, 109}},
+      {"rough candidates with others start the line of the others",
+       {{112, true}, {110, false}, {110, false}},
+       {0, 0, 110}},
+      {"a rough candidate of the note shown is passed over",
+       {{110, false}, {110, false}, {110, false}, {112, true}, {112, true}, {0, false}},
+       {0, 0, 110, 110, 110, 110}},
+      {"rough candidates of another note are misses",
+       {{110, false}, {110, false}, {110, false}, {147, true}, {147, true}, {147, true}, {147, true}, {147, true},
+        {147, true}},
+       {0, 0, 110, 110, 110, 110, 110, 110, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.steps.size(), c.readings.size()) << c.name;
+    PitchHold hold;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      PitchCandidate candidate;
+      candidate.found = c.steps[i].hz > 0;
+      candidate.hz = c.steps[i].hz;
+      candidate.rough = c.steps[i].rough;
+      const double reading = hold.Step(candidate);
+      EXPECT_NEAR(reading, c.readings[i], 1e-9) << c.name << ", step " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hm

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -345,6 +347,94 @@ TEST(PitchFirstPartialTest, AnOverdrivenStringReads) {
     const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore + 0.15, 1.5);
     EXPECT_EQ(judged.readings, judged.steps) << f1;
     EXPECT_LE(WorstOf(judged.cents), 20) << f1;
+  }
+}
+
+// A distorted pluck: a stiff string plucked near the bridge with a long,
+// noisy pick (white noise noiseLevel times the string's peak, fading with a
+// 40 ms time constant) through a hard clipper at 30 dB of gain, so that in
+// its first tenth of a second the sound is far from periodic.
+std::vector<float> DistortedPluck(double f1, double noiseLevel, std::uint32_t seed) {
+  StiffPluck pluck;
+  pluck.f1 = f1;
+  pluck.stiffness = 1e-3;
+  pluck.pluckAt = 0.08;
+  pluck.peak = 0.5;
+  pluck.attackNoise = 0;
+  pluck.seconds = 1.2;
+  pluck.seed = seed;
+  std::vector<float> sound = StiffString(pluck, kRate);
+  std::mt19937 random(seed);
+  const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+  for (std::size_t i = start; i < sound.size(); ++i) {
+    const double t = static_cast<double>(i - start) / kRate;
+    const double noise = noiseLevel * pluck.peak * std::exp(-t / 0.04) * (2.0 * random() / 4294967295.0 - 1.0);
+    sound[i] = static_cast<float>(std::clamp(30.0 * (sound[i] + noise), -0.5, 0.5));
+  }
+  return sound;
+}
+
+// In a distorted pluck's first tenth of a second the coarse stage's d'
+// stays at 0.3 to 0.7 and the fits stray by 15 to 40 cents: the detector
+// takes such periods and fits as rough candidates in the first 120 ms after
+// an attack. The pluck then reads within 100 ms, naming its note from the
+// first reading on (before, 110 to 120 ms).
+TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
+  constexpr double kPluckAt = 0.2;  // StiffPluck's silence before the note
+  for (double f1 : {73.42, 82.41, 110.0, 146.83, 196.0, 246.94}) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      const std::string what = std::to_string(f1) + " Hz, seed " + std::to_string(seed);
+      const Judged judged = Judge(DetectAll(DistortedPluck(f1, 2.0, seed), kRate), f1, kPluckAt, kPluckAt + 0.15);
+      EXPECT_GE(judged.first, 0) << what;
+      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+    }
+  }
+}
+
+// A pluck whose attack rings a loud resonance near its 19th partial
+// (fading with a 50 ms time constant, up to 4 times the string's peak): the
+// difference function dips deepest at the resonance's period, whose fit is
+// a lone partial. The next deepest dip's fit, the string's, is read instead,
+// within 100 ms and never the resonance.
+TEST(PitchFirstPartialTest, AResonanceInTheAttackIsNotTheNote) {
+  for (double level : {1.0, 2.0, 4.0}) {
+    for (double f1 : {110.0, 146.83}) {
+      StiffPluck pluck;
+      pluck.f1 = f1;
+      pluck.stiffness = 1e-4;
+      pluck.seconds = 1.0;
+      std::vector<float> sound = StiffString(pluck, kRate);
+      const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+      for (std::size_t i = start; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i - start) / kRate;
+        const double ring = std::exp(-t / 0.05) * std::sin(2 * std::numbers::pi * 19.02 * f1 * t);
+        sound[i] += static_cast<float>(level * pluck.peak * ring);
+      }
+      const std::string what = std::to_string(f1) + " Hz, resonance x" + std::to_string(level);
+      const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + 0.15);
+      EXPECT_GE(judged.first, 0) << what;
+      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+    }
+  }
+}
+
+// The same attack without a string, a burst of noise through the clipper,
+// shows nothing.
+TEST(PitchFirstPartialTest, ADistortedNoiseBurstShowsNothing) {
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    std::vector<float> sound = DistortedPluck(110.0, 2.0, seed);
+    std::mt19937 random(seed);
+    const auto start = static_cast<std::size_t>(0.2 * kRate);
+    for (std::size_t i = start; i < sound.size(); ++i) {
+      const double t = static_cast<double>(i - start) / kRate;
+      const double noise = std::exp(-t / 0.04) * (2.0 * random() / 4294967295.0 - 1.0);
+      sound[i] = static_cast<float>(std::clamp(30.0 * noise, -0.5, 0.5));
+    }
+    int shown = 0;
+    for (const PitchReading& r : DetectAll(sound, kRate)) shown += r.stable ? 1 : 0;
+    EXPECT_EQ(shown, 0) << "seed " << seed;
   }
 }
 
