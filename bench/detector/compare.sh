@@ -83,6 +83,36 @@ for other in "${other_banks[@]}"; do
   done
 done
 
+# Strings tuned one after another: each program's open strings E2 up to E4
+# and down again (and F#2 G#2 B2), 0.6 s apiece, each note released as the
+# next is plucked, so the one before still rings under it (not the
+# harmonics program, which sounds above its keys: these are scored against
+# the keys).
+sequence="40 45 50 55 59 64 59 55 50 45 40 42 44 47"
+for program in 24 25 26 27 28 29 30; do
+  file="sequence_${program}"
+  python3 - "$program" "$work/note.mid" $sequence <<'PYTHON'
+import struct, sys
+program, path, notes = int(sys.argv[1]), sys.argv[2], [int(n) for n in sys.argv[3:]]
+def vlq(n):
+    out = [n & 0x7f]
+    n >>= 7
+    while n:
+        out.insert(0, (n & 0x7f) | 0x80)
+        n >>= 7
+    return bytes(out)
+events = bytes([0, 0xc0, program])
+for note in notes:  # 576 ticks: 0.6 s at 480 a quarter note, 120 a minute
+    events += vlq(0) + bytes([0x90, note, 100]) + vlq(576) + bytes([0x80, note, 64])
+events += vlq(480) + bytes([0xff, 0x2f, 0])
+with open(path, 'wb') as f:
+    f.write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(events)) + events)
+PYTHON
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$soundfont" "$work/note.mid" >/dev/null 2>&1
+  notes=$(for n in $sequence; do awk -v n="$n" 'BEGIN { printf "%.6f,", 440 * 2 ^ ((n - 69) / 12) }'; done)
+  printf '%s\tsequence\t82.406889\t0\t8.4\t%s\n' "$file" "${notes%,}" >> "$work/wav/manifest.tsv"
+done
+
 # Every method over every file, one process at a time, CPU time summed.
 methods="listener yin yinfft yinfast mcomb fcomb schmitt specacf"
 : > "$work/cpu.tsv"
