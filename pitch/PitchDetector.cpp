@@ -113,19 +113,9 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 }
 
 void PitchDetector::RunStep(PitchReadingSink& sink) {
-  const bool jumping = CopyHistory();
   PitchCandidate candidate;
-  // While the buffer still holds the silence before the input began, a jump
-  // of level is the input's start, not an onset.
-  candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
-  rising_ = jumping;
-  if (candidate.attack) attackAt_ = pushed_;
-  candidate.startAttack = startJump_ && !startAttackSeen_;
-  startAttackSeen_ = startAttackSeen_ || startJump_;
-  // Within a span of an attack (or of the input's start) only the sound
-  // since then is measured.
+  MarkOnsets(CopyHistory(), candidate);
   const std::uint64_t since = pushed_ - attackAt_;
-  const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
   const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
   const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
   double meanSquare = 0;
@@ -135,38 +125,10 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   reading.endSample = pushed_;
   reading.seconds = static_cast<double>(pushed_) / static_cast<double>(rate_);
   reading.levelDb = meanSquare > 0 ? std::max(kFloorDb, 10.0 * std::log10(meanSquare)) : kFloorDb;
-  // A period the coarse stage would not take outside an attack (d' above
-  // kMaxAperiodicity) is doubtful: its fit must be a string whose first
-  // partial sounds, and its candidate is rough, as is one whose fit strays
-  // beyond PartialFit::kAttackResidualCents.
-  const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
-  PartialEstimate fit;
-  if (estimate.periodic && reading.levelDb >= kGateDb) {
-    reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
-    candidate.found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
-  }
-  // In an attack a period whose fit fails or holds a lone partial may be a
-  // resonance or the pick's fizz (an overdriven A2 dips deepest at its 19th
-  // partial for its first 90 ms): the next deepest dip is tried too, and
-  // taken when its fit is a string of at least kAttackPartials partials whose
-  // first partial sounds (a rough candidate).
-  bool otherDip = false;
-  if (attackPhase && reading.levelDb >= kGateDb && (!candidate.found || fit.partials < 2)) {
-    const double lag = analysis_.OtherDip(maxAperiodicity, estimate.periodic ? estimate.coarsePeriodSamples : -1.0);
-    PartialEstimate other;
-    if (lag > 0 && FitAt(lag, limit, true, true, other) && other.partials >= kAttackPartials) {
-      fit = other;
-      candidate.found = otherDip = true;
-    }
-  }
-  if (candidate.found) {
-    candidate.hz = fit.hz;
-    candidate.hum = IsHum(fit.hz);
-    candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
-    candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
+  if (reading.levelDb >= kGateDb) {
+    if (estimate.periodic) reading.clarity = std::clamp(1.0 - estimate.aperiodicity, 0.0, 1.0);
     candidate.levelDb = reading.levelDb;
-    candidate.partials = fit.partials;
-    candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+    MeasureCandidate(estimate, since, attackPhase, maxAperiodicity, candidate);
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
@@ -174,6 +136,53 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   sink.OnPitchReading(reading);
   ++step_;
   nextStepEnd_ = step_ * rate_ / kStepsPerSecond;
+}
+
+// The step's attack (a jump of level, not while the buffer still holds the
+// silence before the input began) and the onset at the input's start.
+void PitchDetector::MarkOnsets(bool jumping, PitchCandidate& candidate) {
+  candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
+  rising_ = jumping;
+  if (candidate.attack) attackAt_ = pushed_;
+  candidate.startAttack = startJump_ && !startAttackSeen_;
+  startAttackSeen_ = startAttackSeen_ || startJump_;
+}
+
+// The step's candidate from its period (since: samples since the last
+// attack or the input's start, of which alone the fit measures what lies
+// within its span).
+void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64_t since, bool attackPhase,
+                                     double maxAperiodicity, PitchCandidate& candidate) {
+  const std::size_t limit = since < partials_.SpanLength() ? static_cast<std::size_t>(since) : SIZE_MAX;
+  // A period the coarse stage would not take outside an attack (d' above
+  // kMaxAperiodicity) is doubtful: its fit must be a string whose first
+  // partial sounds, and its candidate is rough, as is one whose fit strays
+  // beyond PartialFit::kAttackResidualCents.
+  const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
+  PartialEstimate fit;
+  bool found = estimate.periodic && FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
+  // In an attack a period whose fit fails or holds a lone partial may be a
+  // resonance or the pick's fizz (an overdriven A2 dips deepest at its 19th
+  // partial for its first 90 ms): the next deepest dip is tried too, and
+  // taken when its fit is a string of at least kAttackPartials partials whose
+  // first partial sounds (a rough candidate).
+  bool otherDip = false;
+  if (attackPhase && (!found || fit.partials < 2)) {
+    const double lag = analysis_.OtherDip(maxAperiodicity, estimate.periodic ? estimate.coarsePeriodSamples : -1.0);
+    PartialEstimate other;
+    if (lag > 0 && FitAt(lag, limit, true, true, other) && other.partials >= kAttackPartials) {
+      fit = other;
+      found = otherDip = true;
+    }
+  }
+  if (!found) return;
+  candidate.found = true;
+  candidate.hz = fit.hz;
+  candidate.hum = IsHum(fit.hz);
+  candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
+  candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
+  candidate.partials = fit.partials;
+  candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
 // The partial fit from the period periodSamples: true when it is a string in

@@ -114,6 +114,9 @@ class PitchDetector {
 
  private:
   void RunStep(PitchReadingSink& sink);
+  void MarkOnsets(bool jumping, PitchCandidate& candidate);
+  void MeasureCandidate(const PeriodEstimate& estimate, std::uint64_t since, bool attackPhase, double maxAperiodicity,
+                        PitchCandidate& candidate);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
   bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit);
 
