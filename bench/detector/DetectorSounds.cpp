@@ -240,13 +240,16 @@ std::vector<float> ReadMono(const std::string& path, int& rate) {
   return mono;
 }
 
-// f1 over one second from `from` seconds.
-double FirstPartial(const std::vector<float>& x, int rate, double from, double nominal, double seconds) {
+// The spectrum of x over [from, from + seconds) through a Hann window,
+// zero-padded to at least `padding` times its length; empty where the
+// stretch runs past the end. binHz: the spacing of its bins.
+std::vector<std::complex<double>> HannSpectrum(const std::vector<float>& x, int rate, double from, double seconds,
+                                               std::size_t padding, double& binHz) {
   const auto length = static_cast<std::size_t>(seconds * rate);
   const auto start = static_cast<std::size_t>(from * rate);
-  if (start + length > x.size()) return 0;
+  if (start + length > x.size()) return {};
   std::size_t points = 1;
-  while (points < 8 * length) points <<= 1;
+  while (points < padding * length) points <<= 1;
   hm::RealFft fft(points);
   std::vector<double> in(points, 0.0);
   std::vector<std::complex<double>> out(points / 2 + 1);
@@ -254,7 +257,15 @@ double FirstPartial(const std::vector<float>& x, int rate, double from, double n
     in[j] = x[start + j] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (j + 0.5) / static_cast<double>(length)));
   }
   fft.Forward(in.data(), out.data());
-  const double binHz = static_cast<double>(rate) / static_cast<double>(points);
+  binHz = static_cast<double>(rate) / static_cast<double>(points);
+  return out;
+}
+
+// f1 over `seconds` from `from` seconds.
+double FirstPartial(const std::vector<float>& x, int rate, double from, double nominal, double seconds) {
+  double binHz = 0;
+  const std::vector<std::complex<double>> out = HannSpectrum(x, rate, from, seconds, 8, binHz);
+  if (out.empty()) return 0;
   double w = 0, wx = 0, wy = 0, wxx = 0, wxy = 0, strongest = 0;
   std::vector<double> hz(9), power(9);
   double f0 = nominal, b = 0;
@@ -291,19 +302,9 @@ double FirstPartial(const std::vector<float>& x, int rate, double from, double n
 // peak's sub-multiples (down to an eighth, not below 25 Hz) the lowest that
 // holds a peak within 30 dB of it.
 double LowestPartial(const std::vector<float>& x, int rate, double from, double nominal) {
-  const auto length = static_cast<std::size_t>(rate);
-  const auto start = static_cast<std::size_t>(from * rate);
-  if (start + length > x.size()) return 0;
-  std::size_t points = 1;
-  while (points < 4 * length) points <<= 1;
-  hm::RealFft fft(points);
-  std::vector<double> in(points, 0.0);
-  std::vector<std::complex<double>> out(points / 2 + 1);
-  for (std::size_t j = 0; j < length; ++j) {
-    in[j] = x[start + j] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * (j + 0.5) / static_cast<double>(length)));
-  }
-  fft.Forward(in.data(), out.data());
-  const double binHz = static_cast<double>(rate) / static_cast<double>(points);
+  double binHz = 0;
+  const std::vector<std::complex<double>> out = HannSpectrum(x, rate, from, 1.0, 4, binHz);
+  if (out.empty()) return 0;
   auto peakNear = [&](double hz, double reach) {
     double best = 0;
     for (auto k = static_cast<std::size_t>((hz - reach) / binHz); k <= static_cast<std::size_t>((hz + reach) / binHz) && k < out.size(); ++k) {

@@ -43,6 +43,16 @@ midi_file() {
     printf '\x83\x60\xff\x2f\x00'
   } > "$3"
 }
+# A rendered note's truth, measured on WORK/wav/FILE.wav around its key's
+# HZ, into its track and the manifest (group GROUP): measure_note FILE GROUP
+# HZ. The attack is measured on the file too (a rendered note starts with a
+# few milliseconds of near silence; some programs fade in).
+measure_note() {
+  local truth drift attack
+  read -r truth drift attack < <("$sounds" truth "$work/wav/$1.wav" "$3" 0)
+  "$sounds" track "$work/wav/$1.wav" "$truth" "$attack" 1.8 > "$work/truth/$1.txt"
+  printf '%s\t%s\t%s\t%s\t1.8\t%s\n' "$1" "$2" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
+}
 for program in 24 25 26 27 28 29 30 31; do
   for note in 35 38 40 45 50 55 59 64; do  # B1 D2 E2 A2 D3 G3 B3 E4
     name="gm${program}_${note}"
@@ -57,11 +67,7 @@ for program in 24 25 26 27 28 29 30 31; do
         sox "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
       fi
       hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
-      # The attack is measured on the file (a rendered note starts with a
-      # few milliseconds of near silence; some programs fade in).
-      read -r truth drift attack < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
-      "$sounds" track "$work/wav/$file.wav" "$truth" "$attack" 1.8 > "$work/truth/$file.txt"
-      printf '%s\tsampled\t%s\t%s\t1.8\t%s\n' "$file" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
+      measure_note "$file" sampled "$hz"
     done
   done
 done
@@ -75,10 +81,7 @@ for other in "${other_banks[@]}"; do
       file="bank${bank}_${program}_${note}"
       midi_file "$program" "$note" "$work/note.mid"
       fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
-      hz=$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')
-      read -r truth drift attack < <("$sounds" truth "$work/wav/$file.wav" "$hz" 0)
-      "$sounds" track "$work/wav/$file.wav" "$truth" "$attack" 1.8 > "$work/truth/$file.txt"
-      printf '%s\tbanks\t%s\t%s\t1.8\t%s\n' "$file" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
+      measure_note "$file" banks "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
     done
   done
 done
