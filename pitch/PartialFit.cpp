@@ -340,14 +340,16 @@ void PartialFit::AnchoredFit(double roughHz, double floor, PartialEstimate& esti
 
 // The stiff-string fit of the measured partials of at least floor power,
 // into estimate (its other fields kept); found when it strays from the model
-// by at most maxResidualCents.
+// by at most maxResidualCents; its f1 from the partials up to
+// kReadingPartials where at least 3 of them were measured.
 void PartialFit::FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const {
-  LineFit kept;
+  LineFit kept, reading;
   for (int n = 1; n <= kMaxPartials; ++n) {
     const Band& band = bands_[static_cast<std::size_t>(n)];
     if (!band.measured || band.power < floor) continue;
     const double nn = static_cast<double>(n), f = band.hz / nn;
     kept.Add(nn * nn, f * f, nn * nn * band.power);
+    if (n <= kReadingPartials) reading.Add(nn * nn, f * f, nn * nn * band.power);
   }
   double a = 0, b = 0;
   estimate.found = false;
@@ -363,8 +365,15 @@ void PartialFit::FitAbove(double floor, double roughHz, PartialEstimate& estimat
     weights += nn * nn * band.power;
   }
   estimate.partials = kept.count;
-  estimate.stiffness = b / a;
   estimate.residualCents = std::sqrt(squares / weights);
+  if (reading.count >= 3 && reading.count < kept.count) {
+    double ra = 0, rb = 0;
+    if (reading.Solve(ra, rb) && ra > 0 && ra + rb > 0) {
+      a = ra;
+      b = rb;
+    }
+  }
+  estimate.stiffness = b / a;
   estimate.hz = std::sqrt(a + b);
   estimate.found = estimate.residualCents <= maxResidualCents && std::fabs(estimate.stiffness) <= kMaxStiffness &&
                    std::fabs(1200.0 * std::log2(estimate.hz / roughHz)) <= kMaxCentsFromRough;

@@ -81,6 +81,14 @@ class PartialFit {
   static constexpr double kWindowPeriods = 4;
   static constexpr double kMinWindowSeconds = 0.02;
   static constexpr int kMaxPartials = 10;
+  // The reading is the model's f1 through partials 1 to kReadingPartials
+  // only (the confidence still asks all kMaxPartials to fit): a sampled
+  // string's partials stray from the stiff-string model by cents, most the
+  // weak ninth and tenth, which moved f1 (on the benchmark's sampled guitars
+  // the median step lay 0.19 cent from their measured f1 through ten, 0.12
+  // through eight), while a chord's common period (an A major strum's A1)
+  // fits within the limit through eight partials and only fails through ten.
+  static constexpr int kReadingPartials = 8;
   static constexpr double kPartialSnr = 30;
   static constexpr double kRelativeFloor = 1e-4;  // 40 dB below the strongest partial
   static constexpr double kRetryFloor = 1e-2;     // 20 dB: the second fit's, when the first is not a string

@@ -116,6 +116,25 @@ TEST(PitchFirstPartialTest, TheTopOfTheRangeReadsWithinATenthOfACent) {
   }
 }
 
+// A sampled string's upper partials stray from the stiff-string model: here
+// partials 1 to 8 lie exactly on the harmonic series of f1 and the ninth and
+// tenth run sharp of it. The reading is f1 of the first eight, not pulled.
+TEST(PitchFirstPartialTest, StrayUpperPartialsDoNotMoveTheReading) {
+  for (const double strayCents : {-3.0, 3.0}) {
+    const double f1 = 110;
+    std::vector<float> tone(static_cast<std::size_t>(1.2 * kRate));
+    for (int n = 1; n <= 10; ++n) {
+      const double hz = n * f1 * (n >= 9 ? std::exp2(strayCents / 1200) : 1.0);
+      for (std::size_t j = 0; j < tone.size(); ++j) {
+        tone[j] += static_cast<float>(0.1 / n * std::sin(2 * std::numbers::pi * hz * static_cast<double>(j) / kRate));
+      }
+    }
+    const Judged judged = Judge(DetectAll(tone, kRate), f1, 0.4, 1.2);
+    EXPECT_EQ(judged.readings, judged.steps) << strayCents;
+    EXPECT_LE(WorstOf(judged.cents), 0.05) << strayCents;
+  }
+}
+
 // Clean tones whose partials the window's leakage once shadowed: a weak band
 // beside a strong partial took its leakage, wrapped over the lag, for a
 // partial of its own, and the fit of a pure tone came out impossibly stiff (or
