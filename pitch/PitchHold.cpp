@@ -21,10 +21,11 @@ bool IsHarmonicJump(double cents) {
   return false;
 }
 
-// The weight of the line's candidate of this age (0 the newest).
+// The weight of the line's candidate of this age (0 the newest): the cube
+// of the steps it has left in the line.
 double AgeWeight(std::size_t age) {
   const auto steps = static_cast<double>(PitchHold::kTrackSteps - age);
-  return steps * steps;
+  return steps * steps * steps;
 }
 
 double Mean(const double* values, std::size_t count) {
@@ -225,11 +226,11 @@ void PitchHold::Track(double octaves, double time, bool settled) {
   times_[trackNext_] = time;
   trackNext_ = (trackNext_ + 1) % kTrackSteps;
   if (trackCount_ < kTrackSteps) ++trackCount_;
-  // Weighted by age, (kTrackSteps - age)^2: the newest kTrackSteps^2 times
+  // Weighted by age, (kTrackSteps - age)^3: the newest kTrackSteps^3 times
   // the oldest's, so that a candidate leaving the ring moves the line by
-  // next to nothing, and the line's weighted centre lies 7.6 steps before
-  // the newest candidate (10.3 with weights linear in age), so a drifting
-  // note is read less far behind.
+  // next to nothing, and the line's weighted centre lies 6.0 steps before
+  // the newest candidate (7.6 with squares, 10.3 with weights linear in
+  // age), so a drifting or wavering note is read less far behind.
   double w = 0, wt = 0, wy = 0;
   for (std::size_t age = 0; age < trackCount_; ++age) {
     const std::size_t i = (trackNext_ + kTrackSteps - 1 - age) % kTrackSteps;

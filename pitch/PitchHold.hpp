@@ -50,8 +50,8 @@
 //   measures the pitch at the middle of the sound it analysed (delaySeconds
 //   before the step's end); a least-squares line through the note's last
 //   kTrackSteps candidates, at their own times and weighted by age (the
-//   candidate of age a, 0 the newest, by (kTrackSteps - a)^2, so none leaves
-//   with a jump and the line's weighted centre lies 7.6 steps back), is read
+//   candidate of age a, 0 the newest, by (kTrackSteps - a)^3, so none leaves
+//   with a jump and the line's weighted centre lies 6.0 steps back), is read
 //   at the step's end. Its slope is shrunk towards 0 by slope^2 / (slope^2 +
 //   v), v the slope's variance from the candidates' own scatter about the
 //   line (times kSlopeNoiseFactor: neighbours measure overlapping sound and
@@ -67,7 +67,13 @@
 //   readings of a stable note at 0.09 to 0.10 (of the 0.3 allowed);
 //   kSlopeNoiseFactor 16 gave 0.173 and 0.114, 64 0.175 and 0.088 with a
 //   sharp start settling 10 ms later; cubic weights 0.165 but steps of 0.5
-//   cent on a nylon E4. On a turning peg the line follows the glide; when the
+//   cent on a nylon E4. With the reading from eight partials (PartialFit)
+//   the error was 0.120 and 42 of 52 stable notes kept every step under 0.3
+//   cent; cubic weights with kSlopeNoiseFactor 128 made that 0.115 and 48 of
+//   52 (squares and 128: 0.123 and 47; 24 candidates: 0.113 and 47, but a
+//   nylon A2's step of 0.51 cent). Sampled notes waver by about a cent a few
+//   times a second, which a shorter line follows better and a longer one
+//   reads more steadily. On a turning peg the line follows the glide; when the
 //   glide stops it levels off within a few steps. Candidates that measured an
 //   attack (unsettled) may start a note quickly, but never join a line that
 //   settled ones have reached.
@@ -108,7 +114,7 @@ class PitchHold {
   static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
-  static constexpr double kSlopeNoiseFactor = 32;  // the slope's variance over what its residuals alone say
+  static constexpr double kSlopeNoiseFactor = 128;  // the slope's variance over what its residuals alone say
   static constexpr double kStepSeconds = 0.01;
   static_assert(kLegatoConfirmSteps <= kHarmonicConfirmSteps, "the proposal keeps kHarmonicConfirmSteps candidates");
 
