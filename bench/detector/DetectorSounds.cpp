@@ -242,9 +242,10 @@ std::vector<float> ReadMono(const std::string& path, int& rate) {
 
 // The spectrum of x over [from, from + seconds) through a Hann window,
 // zero-padded to at least `padding` times its length; empty where the
-// stretch runs past the end. binHz: the spacing of its bins.
+// stretch runs past either end. binHz: the spacing of its bins.
 std::vector<std::complex<double>> HannSpectrum(const std::vector<float>& x, int rate, double from, double seconds,
                                                std::size_t padding, double& binHz) {
+  if (!(from >= 0)) return {};  // a window reaching back before the file's start
   const auto length = static_cast<std::size_t>(seconds * rate);
   const auto start = static_cast<std::size_t>(from * rate);
   if (start + length > x.size()) return {};
@@ -396,6 +397,7 @@ int Track(const std::string& path, double nominal, double onset, double end, dou
   for (int step = 15;; ++step) {
     const double t = onset + 0.01 * step;
     if (t > end + 1e-9 || RmsOver(x, rate, t - 0.05, 0.05) < 0.01 * loudest) break;
+    if (t < window / 2) continue;  // (a long window reaching back before the file)
     double hz = FirstPartial(x, rate, t - window / 2, nominal, window);
     if (!(hz > 0)) break;
     // A note does not move by a quarter tone from its own mean: a short
