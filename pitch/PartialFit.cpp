@@ -273,13 +273,17 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // off the series, and its fit an impossible stiffness).
   const Band& first = bands_[1];
   estimate.firstPartialDb = first.measured && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
-  FitAbove(kRelativeFloor * strongest, roughHz, estimate, kMaxResidualCents);
-  if (!estimate.found) FitAbove(kRetryFloor * strongest, roughHz, estimate, kRetryResidualCents);
+  // (In an attack the reading keeps all the partials: there the pitch moves
+  // within the windows, and the upper partials' strays matter less than
+  // their number.)
+  const int reading = attack ? kMaxPartials : kReadingPartials;
+  FitAbove(kRelativeFloor * strongest, roughHz, estimate, kMaxResidualCents, reading);
+  if (!estimate.found) FitAbove(kRetryFloor * strongest, roughHz, estimate, kRetryResidualCents, reading);
   // Last, a string whose first partial sounds may stray further (the
   // products of distortion; the attack): tried after the clean tone's fit,
   // which reads a clean tone exactly where this one would keep its leakage.
   if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
-    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kRoughResidualCents);
+    FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kRoughResidualCents, reading);
   }
   if (!estimate.found && attack) AnchoredFit(roughHz, floor, estimate);
   return estimate;
@@ -331,7 +335,7 @@ void PartialFit::AnchoredFit(double roughHz, double floor, PartialEstimate& esti
   if (!bands_[1].measured) return;
   PartialEstimate anchored = estimate;
   anchored.firstPartialDb = 10.0 * std::log10(first.power / strongest);
-  FitAbove(kRelativeFloor * strongest, roughHz, anchored, kRoughResidualCents);
+  FitAbove(kRelativeFloor * strongest, roughHz, anchored, kRoughResidualCents, kMaxPartials);
   if (anchored.found && anchored.partials >= 3) {
     estimate = anchored;
     estimate.anchored = true;
@@ -341,15 +345,16 @@ void PartialFit::AnchoredFit(double roughHz, double floor, PartialEstimate& esti
 // The stiff-string fit of the measured partials of at least floor power,
 // into estimate (its other fields kept); found when it strays from the model
 // by at most maxResidualCents; its f1 from the partials up to
-// kReadingPartials where at least 3 of them were measured.
-void PartialFit::FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const {
+// readingPartials where at least 3 of them were measured.
+void PartialFit::FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents,
+                          int readingPartials) const {
   LineFit kept, reading;
   for (int n = 1; n <= kMaxPartials; ++n) {
     const Band& band = bands_[static_cast<std::size_t>(n)];
     if (!band.measured || band.power < floor) continue;
     const double nn = static_cast<double>(n), f = band.hz / nn;
     kept.Add(nn * nn, f * f, nn * nn * band.power);
-    if (n <= kReadingPartials) reading.Add(nn * nn, f * f, nn * nn * band.power);
+    if (n <= readingPartials) reading.Add(nn * nn, f * f, nn * nn * band.power);
   }
   double a = 0, b = 0;
   estimate.found = false;

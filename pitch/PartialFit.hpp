@@ -88,6 +88,9 @@ class PartialFit {
   // the median step lay 0.19 cent from their measured f1 through ten, 0.12
   // through eight), while a chord's common period (an A major strum's A1)
   // fits within the limit through eight partials and only fails through ten.
+  // In an attack's first 120 ms the reading keeps all ten (the pitch moves
+  // within the windows there; through eight the first readings lay a median
+  // 6.2 cents from the note's pitch instead of 4.6).
   static constexpr int kReadingPartials = 8;
   static constexpr double kPartialSnr = 30;
   static constexpr double kRelativeFloor = 1e-4;  // 40 dB below the strongest partial
@@ -148,7 +151,8 @@ class PartialFit {
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
   void AnchoredFit(double roughHz, double floor, PartialEstimate& estimate);
-  void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents) const;
+  void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents,
+                int readingPartials) const;
 
   double rate_;
   std::size_t maxWindow_ = 0;
