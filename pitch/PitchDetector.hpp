@@ -31,7 +31,8 @@
 // first sample.
 //
 // In a pluck's first moments (PitchDetector.cpp's kAttackSeconds after an
-// attack or the input's start) the coarse stage takes a period up to d'
+// attack or the input's start, and until its kRiseSeconds after the level
+// last rose by 6 dB, for a sound that swells in) the coarse stage takes a period up to d'
 // PeriodAnalysis::kAttackAperiodicity (an overdriven pluck's stays far from
 // periodic for 100 ms and more) and the fit may stray up to
 // PartialFit::kRoughResidualCents. Such a doubtful period's fit counts only
@@ -136,6 +137,7 @@ class PitchDetector {
   double lastOutput_ = 0;
   bool rising_ = false;          // the level was jumping at the previous step
   std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
+  std::uint64_t risingAt_ = 0;   // ... at the last step whose level was jumping
   bool startJump_ = false;       // the level jumps from the input's own quiet start
   bool startAttackSeen_ = false;
 };
