@@ -26,8 +26,8 @@
 //   first two, 40 cents apart while its tone swells through the pluck's
 //   noise, then show it 10 ms sooner (with PitchDetector's kRiseSeconds, two
 //   more of the benchmark's sampled files within 100 ms, no other figure
-//   moved). The note they show is the newest candidate's, so it is still
-//   named within a quarter tone or so.
+//   moved). The reading they start is still the newest candidate alone, so
+//   the wider agreement moves no reading shown.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into

@@ -452,7 +452,7 @@ std::vector<float> DistortedPluck(double f1, double noiseLevel, std::uint32_t se
 // first reading on (before, 110 to 120 ms).
 TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
   constexpr double kPluckAt = 0.2;  // StiffPluck's silence before the note
-  for (double f1 : {73.42, 82.41, 110.0, 146.83, 196.0, 246.94}) {
+  for (double f1 : {61.74, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94}) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
       const std::string what = std::to_string(f1) + " Hz, seed " + std::to_string(seed);
       const Judged judged = Judge(DetectAll(DistortedPluck(f1, 2.0, seed), kRate), f1, kPluckAt, kPluckAt + 0.15);
