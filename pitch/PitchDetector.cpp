@@ -24,7 +24,12 @@ constexpr double kAttackSeconds = 0.12;
 // an overdriven string's first 80 ms) keeps the attack's allowances until
 // this long after it last rose by the attack's 6 dB (kAttackEnergyRatio),
 // even where that is more than kAttackSeconds after the attack: such a
-// sound is still settling when its level stops rising. On the benchmark's
+// sound is still settling when its level stops rising. Past kAttackSeconds
+// a fit beyond PartialFit::kLooseResidualCents (the limit outside an
+// attack) is then rough: it may start a note but moves no reading shown (an
+// overdriven string swelling in through a volume pedal read up to 18 cents
+// off in its first 300 ms without this, 9 with it, as without the
+// extension). On the benchmark's
 // sampled guitars 50 ms (with PitchHold::kRoughSameNoteCents) read two more
 // files within 100 ms of their attack (91.7 % instead of 90.6 %: the
 // harmonics' B3) and moved no other figure; 60 to 120 ms read the
@@ -131,8 +136,9 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   PitchCandidate candidate;
   MarkOnsets(CopyHistory(), candidate);
   const std::uint64_t since = pushed_ - attackAt_;
-  const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_ ||
-                           static_cast<double>(pushed_ - risingAt_) < kRiseSeconds * rate_;
+  const bool pluckPhase = static_cast<double>(since) < kAttackSeconds * rate_;
+  const bool attackPhase = pluckPhase || static_cast<double>(pushed_ - risingAt_) < kRiseSeconds * rate_;
+  swelling_ = attackPhase && !pluckPhase;  // the attack's allowances only for a swell
   const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
   double meanSquare = 0;
   const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false, maxAperiodicity);
@@ -199,7 +205,7 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
   candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
   candidate.partials = fit.partials;
-  candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+  candidate.rough = (swelling_ && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
 // The partial fit from the period periodSamples: true when it is a string in

@@ -546,5 +546,31 @@ TEST(PitchFirstPartialTest, AnInharmonicSoundShowsNothing) {
   EXPECT_EQ(shown, 0);
 }
 
+// An overdriven string swelling in (a volume pedal after the distortion:
+// 40 dB, evenly in dB, over 100 to 200 ms) reads within 50 ms of coming
+// within 20 dB of its full level, and the attack's allowances, lasting past
+// its rise, let no loose fit move its readings in the 300 ms that follow.
+TEST(PitchFirstPartialTest, AnOverdrivenSwellReadsAtOnceAndSteadily) {
+  for (double rise : {0.1, 0.15, 0.2}) {
+    for (double f1 : {110.0, 146.83}) {
+      for (std::uint32_t seed : {1u, 2u}) {
+        std::vector<float> sound = DistortedPluck(f1, 2.0, seed);
+        const auto start = static_cast<std::size_t>(0.2 * kRate);
+        for (std::size_t i = start; i < sound.size(); ++i) {
+          const double t = static_cast<double>(i - start) / kRate;
+          sound[i] = static_cast<float>(sound[i] * std::pow(10.0, 2.0 * (std::min(1.0, t / rise) - 1.0)));
+        }
+        const std::string what = std::to_string(f1) + " Hz rising over " + std::to_string(rise) + " s, seed " +
+                                 std::to_string(seed);
+        const double nearFull = 0.2 + rise / 2;
+        const Judged judged = Judge(DetectAll(sound, kRate), f1, nearFull, nearFull + 0.3);
+        EXPECT_GE(judged.first, 0) << what;
+        EXPECT_LE(judged.first, 0.05 + 1e-9) << what;
+        EXPECT_LE(WorstOf(judged.cents), 12) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hm
