@@ -19,6 +19,25 @@ constexpr double kAttackEnergyRatio = 4;
 // benchmark's sampled guitars a first reading within 100 ms in 64 % of the
 // files, 120 ms in 67 %, and longer no more.
 constexpr double kAttackSeconds = 0.12;
+// A level that keeps rising for longer than a pick attack (a harmonic's tone
+// swelling through its pluck's noise, a sample that fades in over 100 ms,
+// an overdriven string's first 80 ms) keeps the attack's allowances until
+// this long after it last rose by the attack's 6 dB (kAttackEnergyRatio),
+// even where that is more than kAttackSeconds after the attack: such a
+// sound is still settling when its level stops rising. Past kAttackSeconds
+// a fit beyond PartialFit::kLooseResidualCents (the limit outside an
+// attack) is then rough: it may start a note but moves no reading shown (an
+// overdriven string swelling in through a volume pedal read up to 18 cents
+// off in its first 300 ms without this, 9 with it, as without the
+// extension). On the benchmark's
+// sampled guitars 50 ms (with PitchHold::kRoughSameNoteCents) read two more
+// files within 100 ms of their attack (91.7 % instead of 90.6 %: the
+// harmonics' B3) and moved no other figure; 60 to 120 ms read the
+// overdriven B1 to E2 and the harmonics' A4 up to 90 ms sooner, yet none of
+// them within 100 ms, and their rough first readings raised the 90th
+// percentile of the stable notes' error from 0.521 to 0.530 (60 ms) and
+// 0.535 cent (70 to 120 ms).
+constexpr double kRiseSeconds = 0.05;
 // The partials a fit from the attack's second-deepest dip needs (PitchHold's
 // clean candidates have as many). With that dip tried where the deepest one's
 // fit fails or holds a lone partial, the benchmark's sampled guitars read
@@ -93,6 +112,7 @@ void PitchDetector::Reset() {
   lastInput_ = lastOutput_ = 0;
   rising_ = false;
   attackAt_ = 0;
+  risingAt_ = 0;
   startJump_ = false;
   startAttackSeen_ = false;
 }
@@ -116,7 +136,9 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   PitchCandidate candidate;
   MarkOnsets(CopyHistory(), candidate);
   const std::uint64_t since = pushed_ - attackAt_;
-  const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
+  const bool pluckPhase = static_cast<double>(since) < kAttackSeconds * rate_;
+  const bool attackPhase = pluckPhase || static_cast<double>(pushed_ - risingAt_) < kRiseSeconds * rate_;
+  swelling_ = attackPhase && !pluckPhase;  // the attack's allowances only for a swell
   const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
   double meanSquare = 0;
   const PeriodEstimate estimate = analysis_.Analyse(meanSquare, false, maxAperiodicity);
@@ -143,6 +165,7 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
 void PitchDetector::MarkOnsets(bool jumping, PitchCandidate& candidate) {
   candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
   rising_ = jumping;
+  if (jumping) risingAt_ = pushed_;
   if (candidate.attack) attackAt_ = pushed_;
   candidate.startAttack = startJump_ && !startAttackSeen_;
   startAttackSeen_ = startAttackSeen_ || startJump_;
@@ -182,7 +205,7 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
   candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
   candidate.partials = fit.partials;
-  candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+  candidate.rough = (swelling_ && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
 // The partial fit from the period periodSamples: true when it is a string in

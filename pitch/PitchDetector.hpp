@@ -31,14 +31,16 @@
 // first sample.
 //
 // In a pluck's first moments (PitchDetector.cpp's kAttackSeconds after an
-// attack or the input's start) the coarse stage takes a period up to d'
+// attack or the input's start, and until its kRiseSeconds after the level
+// last rose by 6 dB, for a sound that swells in) the coarse stage takes a period up to d'
 // PeriodAnalysis::kAttackAperiodicity (an overdriven pluck's stays far from
 // periodic for 100 ms and more) and the fit may stray up to
 // PartialFit::kRoughResidualCents. Such a doubtful period's fit counts only
 // when its first partial sounds within PartialFit::kStrongFirstDb of the
 // strongest (a chord's common period, the likeliest doubtful period to fit,
 // lacks it), and a candidate from a doubtful period or a fit beyond
-// PartialFit::kAttackResidualCents is rough: it may start a note (PitchHold)
+// PartialFit::kAttackResidualCents (beyond kLooseResidualCents, past
+// kAttackSeconds in a swell) is rough: it may start a note (PitchHold)
 // but moves no reading shown. Where the deepest dip's fit fails or holds a
 // lone partial (a resonance, the pick's fizz), the next deepest dip is tried
 // too, its fit taken as a rough candidate when it is a string of at least
@@ -136,6 +138,8 @@ class PitchDetector {
   double lastOutput_ = 0;
   bool rising_ = false;          // the level was jumping at the previous step
   std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
+  std::uint64_t risingAt_ = 0;   // ... at the last step whose level was jumping
+  bool swelling_ = false;        // this step is in the attack phase only by a swell's rise
   bool startJump_ = false;       // the level jumps from the input's own quiet start
   bool startAttackSeen_ = false;
 };

@@ -129,10 +129,17 @@ int PitchHold::NeededSteps(double octaves, bool hum) const {
   return kOnsetConfirmSteps;
 }
 
+// How close a candidate must be to the proposal's mean to agree with it:
+// wider when it and all of the proposal are rough (their scatter).
+double PitchHold::AgreeingCents(bool rough) const {
+  for (int i = 0; i < proposedCount_ && rough; ++i) rough = proposedRough_[static_cast<std::size_t>(i)];
+  return rough ? kRoughSameNoteCents : kSameNoteCents;
+}
+
 void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb,
                         bool clean, bool rough) {
-  if (proposedCount_ > 0 &&
-      std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) > kSameNoteCents) {
+  if (proposedCount_ > 0 && std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) >
+                                AgreeingCents(rough)) {
     proposedCount_ = 0;
   }
   if (proposedCount_ == kHarmonicConfirmSteps) {  // keep the newest

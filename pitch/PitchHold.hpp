@@ -21,6 +21,13 @@
 //   them, and while a note is shown they are passed over (of its note) or
 //   count as misses (of another). So they make a distorted pluck read within
 //   100 ms without moving any reading by their 10 to 40 cents of scatter.
+//   Among themselves rough candidates agree on a new note within
+//   kRoughSameNoteCents of their mean, not kSameNoteCents: a harmonic's
+//   first two, 40 cents apart while its tone swells through the pluck's
+//   noise, then show it 10 ms sooner (with PitchDetector's kRiseSeconds, two
+//   more of the benchmark's sampled files within 100 ms, no other figure
+//   moved). The reading they start is still the newest candidate alone, so
+//   the wider agreement moves no reading shown.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -113,6 +120,7 @@ class PitchHold {
   static constexpr int kLegatoConfirmSteps = 6;    // settled agreeing candidates that start a note without an onset
   static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
+  static constexpr double kRoughSameNoteCents = 50;  // rough candidates this close agree on a new note
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
   static constexpr double kSlopeNoiseFactor = 128;  // the slope's variance over what its residuals alone say
   static constexpr double kStepSeconds = 0.01;
@@ -128,6 +136,7 @@ class PitchHold {
   void Follow(double octaves, double time, bool settled, double levelDb);
   void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean,
                bool rough);
+  double AgreeingCents(bool rough) const;
   int NeededSteps(double octaves, bool hum) const;
   bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;

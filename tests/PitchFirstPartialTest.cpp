@@ -11,6 +11,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pitch/PitchDetector.hpp"
@@ -334,6 +335,76 @@ TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
 }
 
 // Six strings strummed 15 ms apart: no reading, or one of the strings.
+// A harmonic's tone (its partials 1, 3 and 5, as a string touched at a node
+// gives them) swelling in through its pluck's noise: it rises by 40 dB,
+// evenly in dB, over riseSeconds after 0.2 s of silence, under white noise
+// of noise x its full peak fading with a 50 ms time constant.
+std::vector<float> SwellingTone(double hz, double riseSeconds, double noise, std::uint32_t seed) {
+  constexpr double kSilence = 0.2, kSeconds = 1.0, kPeak = 0.3;
+  std::vector<float> sound(static_cast<std::size_t>(kSeconds * kRate), 0.0f);
+  std::mt19937 random(seed);
+  const auto start = static_cast<std::size_t>(kSilence * kRate);
+  for (std::size_t i = start; i < sound.size(); ++i) {
+    const double t = static_cast<double>(i - start) / kRate;
+    const double level = std::pow(10.0, 2.0 * (std::min(1.0, t / riseSeconds) - 1.0));
+    double x = 0;
+    for (const auto& [n, gain] : {std::pair{1, 1.0}, std::pair{3, 0.3}, std::pair{5, 0.1}}) {
+      x += gain * std::sin(2.0 * std::numbers::pi * n * hz * t);
+    }
+    const double hiss = noise * std::exp(-t / 0.05) * (2.0 * random() / 4294967295.0 - 1.0);
+    sound[i] = static_cast<float>(kPeak * (level * x + hiss));
+  }
+  return sound;
+}
+
+// The swelling tone reads within 100 ms of the moment it comes within 20 dB
+// of its full level (half way through its rise), naming its note from the
+// first reading on.
+TEST(PitchFirstPartialTest, ASwellingToneReadsWithinATenthOfASecondOfItsFullLevel) {
+  struct Case {
+    double hz, riseSeconds, noise;
+  };
+  const Case cases[] = {
+      {246.94, 0.08, 0.0}, {246.94, 0.12, 1.0}, {329.63, 0.08, 0.3}, {329.63, 0.1, 1.0},
+      {440.0, 0.1, 0.3},   {440.0, 0.12, 1.0},  {587.33, 0.08, 1.0}, {587.33, 0.12, 0.3},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.hz) + " Hz rising over " + std::to_string(c.riseSeconds) +
+                             " s, noise " + std::to_string(c.noise);
+    const double nearFull = 0.2 + c.riseSeconds / 2;
+    const std::vector<PitchReading> readings = DetectAll(SwellingTone(c.hz, c.riseSeconds, c.noise, 7), kRate);
+    const Judged judged = Judge(readings, c.hz, nearFull, 0.6);
+    EXPECT_GE(judged.first, 0) << what;
+    EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+    EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+    const Judged held = Judge(readings, c.hz, nearFull + 0.1, 0.6);
+    EXPECT_EQ(held.readings, held.steps) << what;
+    EXPECT_LE(WorstOf(held.cents), 5.0) << what;
+  }
+}
+
+// What swells in without a string shows nothing: noise rising by 40 dB over
+// 150 ms (so that the attack's allowances last past its rise), plain or
+// through the clipper.
+TEST(PitchFirstPartialTest, SwellingNoiseShowsNothing) {
+  for (bool clipped : {false, true}) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      std::vector<float> sound(kRate, 0.0f);
+      std::mt19937 random(seed);
+      const auto start = static_cast<std::size_t>(0.2 * kRate);
+      for (std::size_t i = start; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i - start) / kRate;
+        const double noise = 0.3 * std::pow(10.0, 2.0 * (std::min(1.0, t / 0.15) - 1.0)) *
+                             (2.0 * random() / 4294967295.0 - 1.0);
+        sound[i] = static_cast<float>(clipped ? std::clamp(30.0 * noise, -0.5, 0.5) : noise);
+      }
+      int shown = 0;
+      for (const PitchReading& r : DetectAll(sound, kRate)) shown += r.stable ? 1 : 0;
+      EXPECT_EQ(shown, 0) << (clipped ? "clipped" : "plain") << " noise, seed " << seed;
+    }
+  }
+}
+
 void StrumReadsItsStrings(const double (&strings)[6]);
 
 TEST(PitchFirstPartialTest, AStrumShowsNothingOrAStringOfTheChord) {
@@ -400,7 +471,7 @@ std::vector<float> DistortedPluck(double f1, double noiseLevel, std::uint32_t se
 // first reading on (before, 110 to 120 ms).
 TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
   constexpr double kPluckAt = 0.2;  // StiffPluck's silence before the note
-  for (double f1 : {73.42, 82.41, 110.0, 146.83, 196.0, 246.94}) {
+  for (double f1 : {61.74, 73.42, 82.41, 110.0, 146.83, 196.0, 246.94}) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
       const std::string what = std::to_string(f1) + " Hz, seed " + std::to_string(seed);
       const Judged judged = Judge(DetectAll(DistortedPluck(f1, 2.0, seed), kRate), f1, kPluckAt, kPluckAt + 0.15);
@@ -492,6 +563,32 @@ TEST(PitchFirstPartialTest, AnInharmonicSoundShowsNothing) {
   int shown = 0;
   for (const PitchReading& r : DetectAll(sound, kRate)) shown += r.stable ? 1 : 0;
   EXPECT_EQ(shown, 0);
+}
+
+// An overdriven string swelling in (a volume pedal after the distortion:
+// 40 dB, evenly in dB, over 100 to 200 ms) reads within 50 ms of coming
+// within 20 dB of its full level, and the attack's allowances, lasting past
+// its rise, let no loose fit move its readings in the 300 ms that follow.
+TEST(PitchFirstPartialTest, AnOverdrivenSwellReadsAtOnceAndSteadily) {
+  for (double rise : {0.1, 0.15, 0.2}) {
+    for (double f1 : {110.0, 146.83}) {
+      for (std::uint32_t seed : {1u, 2u}) {
+        std::vector<float> sound = DistortedPluck(f1, 2.0, seed);
+        const auto start = static_cast<std::size_t>(0.2 * kRate);
+        for (std::size_t i = start; i < sound.size(); ++i) {
+          const double t = static_cast<double>(i - start) / kRate;
+          sound[i] = static_cast<float>(sound[i] * std::pow(10.0, 2.0 * (std::min(1.0, t / rise) - 1.0)));
+        }
+        const std::string what = std::to_string(f1) + " Hz rising over " + std::to_string(rise) + " s, seed " +
+                                 std::to_string(seed);
+        const double nearFull = 0.2 + rise / 2;
+        const Judged judged = Judge(DetectAll(sound, kRate), f1, nearFull, nearFull + 0.3);
+        EXPECT_GE(judged.first, 0) << what;
+        EXPECT_LE(judged.first, 0.05 + 1e-9) << what;
+        EXPECT_LE(WorstOf(judged.cents), 12) << what;
+      }
+    }
+  }
 }
 
 }  // namespace
