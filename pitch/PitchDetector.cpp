@@ -2,6 +2,7 @@
 #include "pitch/PitchDetector.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -37,6 +38,24 @@ constexpr int kAttackPartials = PitchHold::kCleanPartials;
 // 150 ms in steps of up to 0.58 cent, 0.30 with it) and lowered their 90th
 // percentile from 0.62 to 0.57 cent; 30 ms changed nothing.
 constexpr double kSettleSeconds = 0.06;
+// A new string's series over the common period (NewSeries): the multiples
+// of the candidate tried, the candidate's partials compared (those the new
+// series' fit can use at the largest multiple), and the shares of the power
+// that rose at the onset: at most kBelowShare below the new series' first
+// partial and at least that on it, at most kOffRisenShare off the series,
+// and at least kOldShare there before it. On the benchmark's strings tuned
+// one after another a common period's series holds 0 to 1 % of the risen
+// power below the new string and 0.1 to 15 % off it, with 30 to 80 % there
+// before; a candidate that was the new string itself (an A2 over a D3) holds
+// 14 % off its octave's series but only 1 % there before.
+constexpr int kMaxSeriesMultiple = 5;
+constexpr int kSeriesPartials = kMaxSeriesMultiple * PartialFit::kMaxPartials;
+constexpr double kBelowShare = 0.01;
+constexpr double kOffRisenShare = 0.2;
+constexpr double kOldShare = 0.1;
+// A spectral onset is an attack, and starts the test of new series, only
+// when a string (not hum) was found within this long before it.
+constexpr double kHeardBeforeSeconds = 0.1;
 // At the input's start, the input's own samples that must precede a jump
 // for it to be an onset, milliseconds.
 constexpr std::uint64_t kStartQuietMs = 5;
@@ -59,6 +78,10 @@ bool IsHum(double hz) {
   return false;
 }
 
+bool SameNote(double hz, double other) {
+  return other > 0 && std::fabs(1200.0 * std::log2(hz / other)) <= PitchHold::kSameNoteCents;
+}
+
 std::uint32_t CheckedRate(std::uint32_t rate) {
   if (rate < PitchDetector::kMinRate || rate > PitchDetector::kMaxRate) {
     throw std::invalid_argument("PitchDetector: the sample rate must be 8000-192000 Hz");
@@ -77,7 +100,8 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
       highestHz_(std::min(kHighestHz, static_cast<double>(sampleRate) / kShortestPeriodSamples)),
       analysis_(ShortestPeriod(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
       partials_(static_cast<double>(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
-      history_(std::max(analysis_.BufferLength(), partials_.SpanLength()), 0.0),
+      onset_(static_cast<double>(sampleRate)),
+      history_(std::max({analysis_.BufferLength(), partials_.SpanLength(), onset_.WindowLength()}), 0.0),
       newestFirst_(history_.size(), 0.0),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / static_cast<double>(sampleRate))) {
   Reset();
@@ -85,6 +109,7 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
 
 void PitchDetector::Reset() {
   hold_.Reset();
+  onset_.Reset();
   std::fill(history_.begin(), history_.end(), 0.0);
   head_ = 0;
   pushed_ = 0;
@@ -93,6 +118,9 @@ void PitchDetector::Reset() {
   lastInput_ = lastOutput_ = 0;
   rising_ = false;
   attackAt_ = 0;
+  risenAt_ = UINT64_MAX / 2;
+  lastHz_ = heardBeforeHz_ = 0;
+  lastFoundAt_ = 0;
   startJump_ = false;
   startAttackSeen_ = false;
 }
@@ -114,7 +142,13 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   PitchCandidate candidate;
-  MarkOnsets(CopyHistory(), candidate);
+  const bool jumping = CopyHistory();
+  const bool spectral = onset_.Step(newestFirst_.data());
+  if (spectral) {
+    risenAt_ = pushed_;
+    heardBeforeHz_ = static_cast<double>(pushed_ - lastFoundAt_) <= kHeardBeforeSeconds * rate_ ? lastHz_ : 0.0;
+  }
+  MarkOnsets(jumping, spectral, candidate);
   const std::uint64_t since = pushed_ - attackAt_;
   const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
   const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
@@ -140,8 +174,13 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
 
 // The step's attack (a jump of level, not while the buffer still holds the
 // silence before the input began) and the onset at the input's start.
-void PitchDetector::MarkOnsets(bool jumping, PitchCandidate& candidate) {
-  candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
+void PitchDetector::MarkOnsets(bool jumping, bool spectral, PitchCandidate& candidate) {
+  const bool filled = pushed_ >= analysis_.BufferLength();
+  candidate.attack = jumping && !rising_ && filled;
+  // A pluck while a string heard just before rings on: its partials rose,
+  // though the level may not (not again within an attack's first moments).
+  candidate.attack = candidate.attack || (spectral && filled && heardBeforeHz_ > 0 &&
+                                          static_cast<double>(pushed_ - attackAt_) > kAttackSeconds * rate_);
   rising_ = jumping;
   if (candidate.attack) attackAt_ = pushed_;
   candidate.startAttack = startJump_ && !startAttackSeen_;
@@ -176,6 +215,12 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
     }
   }
   if (!found) return;
+  // (What rose at a spectral onset says nothing of a later attack's string.)
+  if (risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
+  if (!IsHum(fit.hz)) {
+    lastHz_ = fit.hz;
+    lastFoundAt_ = pushed_;
+  }
   candidate.found = true;
   candidate.hz = fit.hz;
   candidate.hum = IsHum(fit.hz);
@@ -185,12 +230,63 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   candidate.rough = otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
+// After a pluck heard while another string rings on, the period both share
+// is the most periodic (A1 for an A2 over an E2), and its fit holds the
+// partials of both. The lowest multiple m whose series is the new string's
+// by what rose at the onset (the header's rules) replaces the fit by its
+// own, without the partials the old string dominated; false when that fit
+// fails (the step then has no candidate: the common period is no string).
+bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& fit) {
+  std::array<double, kSeriesPartials + 1> risen{}, old{};
+  const double top = std::min(SpectralOnset::kHighestHz, 0.45 * rate_);
+  int count = 0;
+  double allRisen = 0;
+  for (int n = 1; n <= kSeriesPartials && n * fit.hz < top; ++n) {
+    onset_.RisenNear(n * fit.hz, fit.hz, risen[static_cast<std::size_t>(n)], old[static_cast<std::size_t>(n)]);
+    allRisen += risen[static_cast<std::size_t>(n)];
+    count = n;
+  }
+  if (!(allRisen > 0) || !(heardBeforeHz_ > 0) || SameNote(fit.hz, heardBeforeHz_)) return true;
+  for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
+    if (m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) continue;
+    double below = 0, offRisen = 0, offOld = 0;
+    for (int n = 1; n <= count; ++n) {
+      const auto at = static_cast<std::size_t>(n);
+      if (n % m == 0) continue;
+      offRisen += risen[at];
+      offOld += old[at];
+      if (n < m) below += risen[at];
+    }
+    const double first = risen[static_cast<std::size_t>(m)];
+    if (below > kBelowShare * allRisen || first < kBelowShare * allRisen || offRisen > kOffRisenShare * allRisen ||
+        offOld < kOldShare * allRisen || offOld < offRisen) {
+      continue;
+    }
+    // The new string's partials that share their band with the old one's
+    // are left out of its fit (the two beat there).
+    std::uint32_t leaveOut = 0;
+    for (int k = 1; k <= PartialFit::kMaxPartials && k * m <= count; ++k) {
+      const auto at = static_cast<std::size_t>(k * m);
+      if (old[at] > risen[at]) leaveOut |= 1u << k;
+    }
+    PartialEstimate other;
+    if (FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut) &&
+        std::fabs(1200.0 * std::log2(other.hz / (m * fit.hz))) <= PitchHold::kSameNoteCents) {
+      fit = other;
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
 // The partial fit from the period periodSamples: true when it is a string in
 // range (and, from a doubtful period, one whose first partial sounds within
 // PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
 // likeliest doubtful period to fit, has its first partial missing or weak).
-bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit) {
-  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack);
+bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+                          std::uint32_t leaveOut) {
+  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut);
   return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
          (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
 }

@@ -44,6 +44,30 @@
 // too, its fit taken as a rough candidate when it is a string of at least
 // three partials whose first partial sounds.
 //
+// Strings tuned one after another, the one before still ringing: the new
+// pluck may not raise the level by 6 dB, but its partials rise
+// (pitch/SpectralOnset.hpp). Such a spectral onset is an attack too when a
+// string was heard within the 100 ms before it (not within an attack's
+// first kAttackSeconds: a pluck's own partials keep rising after its level
+// jump). While both strings ring, the period they share is the most periodic
+// (A1 under an E2 and an A2, D1 under an A2 and a D3), and its series holds
+// the partials of both. So after a spectral onset that followed the last
+// attack, a candidate other than the string heard before is tried as a
+// common period: the series of a multiple m of it (m = 2 to
+// kMaxSeriesMultiple, the lowest first, never the string heard before) is
+// the new string's when, in what rose at the onset, its partials below it
+// hold nothing (under 1 % of the risen power: a string has nothing below
+// its first partial), its first partial rose (1 % or more), the partials off
+// it hold at most 20 % of the risen power, and at least 10 % of it was there
+// before the onset (the old string) and more than rose there. Its fit (the
+// partials that share a band with the old string's left out) is the
+// candidate; when that fit fails, the step has none, as the common period is
+// no string. On the benchmark's strings tuned one after another (seven guitar
+// programs, each string 0.6 s) this took a wrong note shown from 3.6 to 1.4 %
+// of the steps; the rules that keep it from single notes (the string heard
+// before, the onset after the last attack) took the wrong octaves it gave
+// there from 2 % back to none.
+//
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
 //
@@ -60,6 +84,7 @@
 #include "pitch/PartialFit.hpp"
 #include "pitch/PeriodAnalysis.hpp"
 #include "pitch/PitchHold.hpp"
+#include "pitch/SpectralOnset.hpp"
 
 namespace hm {
 
@@ -114,17 +139,20 @@ class PitchDetector {
 
  private:
   void RunStep(PitchReadingSink& sink);
-  void MarkOnsets(bool jumping, PitchCandidate& candidate);
+  void MarkOnsets(bool jumping, bool spectral, PitchCandidate& candidate);
   void MeasureCandidate(const PeriodEstimate& estimate, std::uint64_t since, bool attackPhase, double maxAperiodicity,
                         PitchCandidate& candidate);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
-  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit);
+  bool NewSeries(std::size_t limit, bool attack, PartialEstimate& fit);
+  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+             std::uint32_t leaveOut = 0);
 
   std::uint32_t rate_;
   double highestHz_;
   PeriodAnalysis analysis_;
   PartialFit partials_;
   PitchHold hold_;
+  SpectralOnset onset_;
   std::vector<double> history_;  // the newest samples either stage reads, a ring
   std::vector<double> newestFirst_;  // the same, newest first
   std::size_t head_ = 0;         // where the next sample goes
@@ -138,6 +166,10 @@ class PitchDetector {
   std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
   bool startJump_ = false;       // the level jumps from the input's own quiet start
   bool startAttackSeen_ = false;
+  std::uint64_t risenAt_ = UINT64_MAX / 2;  // samples pushed at the last spectral onset
+  double lastHz_ = 0;         // the last candidate found
+  std::uint64_t lastFoundAt_ = 0;
+  double heardBeforeHz_ = 0;  // ... before the last spectral onset
 };
 
 }  // namespace hm
