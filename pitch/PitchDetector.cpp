@@ -42,19 +42,22 @@ constexpr double kSettleSeconds = 0.06;
 // of the candidate tried, the candidate's partials compared (those the new
 // series' fit can use at the largest multiple), and the shares of the power
 // that rose at the onset: at most kBelowShare below the new series' first
-// partial and at least that on it, at most kOffRisenShare off the series,
-// and at least kOldShare there before it. On the benchmark's strings tuned
-// one after another a common period's series holds 0 to 1 % of the risen
-// power below the new string and 0.1 to 15 % off it, with 30 to 80 % there
-// before; a candidate that was the new string itself (an A2 over a D3) holds
-// 14 % off its octave's series but only 1 % there before.
+// partial and at least kFirstShare on it, at most kOffRisenShare off the
+// series, and at least kOldShare there before it. On the benchmark's strings
+// tuned one after another a common period's series holds 0 to 3 % of the
+// risen power below the new string (a G3 over a D3: 3 % at 98 Hz) and 0.1 to
+// 15 % off it, with 30 to 80 % there before; a candidate that was the new
+// string itself (an A2 over a D3) holds 14 % off its octave's series but
+// only 1 % there before, and an A2 whose first partial hardly rises over an
+// E2 2 % on it (so that its octave, tried later, is not taken).
 constexpr int kMaxSeriesMultiple = 5;
 constexpr int kSeriesPartials = kMaxSeriesMultiple * PartialFit::kMaxPartials;
-constexpr double kBelowShare = 0.01;
+constexpr double kBelowShare = 0.05;
+constexpr double kFirstShare = 0.01;
 constexpr double kOffRisenShare = 0.2;
 constexpr double kOldShare = 0.1;
-// A spectral onset is an attack, and starts the test of new series, only
-// when a string (not hum) was found within this long before it.
+// A spectral onset is an attack only when a note was shown within this long
+// before it (and the test of new series passes over the note shown then).
 constexpr double kHeardBeforeSeconds = 0.1;
 // At the input's start, the input's own samples that must precede a jump
 // for it to be an onset, milliseconds.
@@ -121,6 +124,8 @@ void PitchDetector::Reset() {
   risenAt_ = UINT64_MAX / 2;
   lastHz_ = heardBeforeHz_ = 0;
   lastFoundAt_ = 0;
+  pluckAt_ = 0;
+  pluckedBefore_ = false;
   startJump_ = false;
   startAttackSeen_ = false;
 }
@@ -149,6 +154,13 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
     heardBeforeHz_ = static_cast<double>(pushed_ - lastFoundAt_) <= kHeardBeforeSeconds * rate_ ? lastHz_ : 0.0;
   }
   MarkOnsets(jumping, spectral, candidate);
+  // The plucks heard: one is a new pluck when it comes an attack's length
+  // after the one before (an attack's level jump and the rise of its
+  // partials are one pluck).
+  if ((candidate.attack || spectral) && pushed_ - pluckAt_ > static_cast<std::uint64_t>(kAttackSeconds * rate_)) {
+    pluckedBefore_ = pluckAt_ > 0;
+    pluckAt_ = pushed_;
+  }
   const std::uint64_t since = pushed_ - attackAt_;
   const bool attackPhase = static_cast<double>(since) < kAttackSeconds * rate_;
   const double maxAperiodicity = attackPhase ? PeriodAnalysis::kAttackAperiodicity : PeriodAnalysis::kMaxAperiodicity;
@@ -166,6 +178,10 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
+  if (reading.stable) {
+    lastHz_ = reading.hz;
+    lastFoundAt_ = pushed_;
+  }
 
   sink.OnPitchReading(reading);
   ++step_;
@@ -217,10 +233,6 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   if (!found) return;
   // (What rose at a spectral onset says nothing of a later attack's string.)
   if (risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
-  if (!IsHum(fit.hz)) {
-    lastHz_ = fit.hz;
-    lastFoundAt_ = pushed_;
-  }
   candidate.found = true;
   candidate.hz = fit.hz;
   candidate.hum = IsHum(fit.hz);
@@ -246,7 +258,7 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     allRisen += risen[static_cast<std::size_t>(n)];
     count = n;
   }
-  if (!(allRisen > 0) || !(heardBeforeHz_ > 0) || SameNote(fit.hz, heardBeforeHz_)) return true;
+  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_) || SameNote(fit.hz, heardBeforeHz_)) return true;
   for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
     if (m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) continue;
     double below = 0, offRisen = 0, offOld = 0;
@@ -258,7 +270,7 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
       if (n < m) below += risen[at];
     }
     const double first = risen[static_cast<std::size_t>(m)];
-    if (below > kBelowShare * allRisen || first < kBelowShare * allRisen || offRisen > kOffRisenShare * allRisen ||
+    if (below > kBelowShare * allRisen || first < kFirstShare * allRisen || offRisen > kOffRisenShare * allRisen ||
         offOld < kOldShare * allRisen || offOld < offRisen) {
       continue;
     }

@@ -47,26 +47,26 @@
 // Strings tuned one after another, the one before still ringing: the new
 // pluck may not raise the level by 6 dB, but its partials rise
 // (pitch/SpectralOnset.hpp). Such a spectral onset is an attack too when a
-// string was heard within the 100 ms before it (not within an attack's
-// first kAttackSeconds: a pluck's own partials keep rising after its level
-// jump). While both strings ring, the period they share is the most periodic
-// (A1 under an E2 and an A2, D1 under an A2 and a D3), and its series holds
-// the partials of both. So after a spectral onset that followed the last
-// attack, a candidate other than the string heard before is tried as a
-// common period: the series of a multiple m of it (m = 2 to
-// kMaxSeriesMultiple, the lowest first, never the string heard before) is
-// the new string's when, in what rose at the onset, its partials below it
-// hold nothing (under 1 % of the risen power: a string has nothing below
-// its first partial), its first partial rose (1 % or more), the partials off
-// it hold at most 20 % of the risen power, and at least 10 % of it was there
-// before the onset (the old string) and more than rose there. Its fit (the
-// partials that share a band with the old string's left out) is the
-// candidate; when that fit fails, the step has none, as the common period is
-// no string. On the benchmark's strings tuned one after another (seven guitar
-// programs, each string 0.6 s) this took a wrong note shown from 3.6 to 1.4 %
-// of the steps; the rules that keep it from single notes (the string heard
-// before, the onset after the last attack) took the wrong octaves it gave
-// there from 2 % back to none.
+// note was shown within the 100 ms before it (not within an attack's first
+// kAttackSeconds: a pluck's own partials keep rising after its level jump).
+// While both strings ring, the period they share is the most periodic (A1
+// under an E2 and an A2, G1 under a G3 and a D3), and its series holds the
+// partials of both. So after a spectral onset that followed the last attack
+// and came after an earlier pluck or a note shown, a candidate other than
+// the note shown before is tried as a common period: the series of a
+// multiple m of it (m = 2 to kMaxSeriesMultiple, the lowest first, never the
+// note shown before) is the new string's when, of the power that rose at the
+// onset, its partials below it hold at most 5 % (a string has nothing below
+// its first partial), its first partial at least 1 %, the partials off it at
+// most 20 %, and at least 10 % was there before the onset off the series
+// (the old string), more than rose there. Its fit (the partials that share a
+// band with the old string's left out) is the candidate; when that fit
+// fails, the step has none, as the common period is no string. On the
+// benchmark's strings tuned one after another (seven guitar programs, each
+// string 0.6 s) this took a wrong note shown from 3.6 % of the steps to
+// none and the note named from 83.6 to 90.5 %; without the rules that keep
+// it from single notes (the note shown before, the onset after the last
+// attack, an earlier pluck) it gave wrong octaves in 2 % of their steps.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
@@ -167,9 +167,11 @@ class PitchDetector {
   bool startJump_ = false;       // the level jumps from the input's own quiet start
   bool startAttackSeen_ = false;
   std::uint64_t risenAt_ = UINT64_MAX / 2;  // samples pushed at the last spectral onset
-  double lastHz_ = 0;         // the last candidate found
+  double lastHz_ = 0;         // the reading shown last
   std::uint64_t lastFoundAt_ = 0;
   double heardBeforeHz_ = 0;  // ... before the last spectral onset
+  std::uint64_t pluckAt_ = 0;   // samples pushed at the latest pluck (attack or spectral onset)
+  bool pluckedBefore_ = false;  // and another came before it
 };
 
 }  // namespace hm

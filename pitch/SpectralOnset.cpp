@@ -18,14 +18,24 @@ std::size_t NextPowerOfTwo(std::size_t n) {
 }
 
 constexpr std::size_t kSpectra = SpectralOnset::kReferenceTo + 1;
+// The noise floor's median is taken over every this many bins.
+constexpr std::size_t kMedianStride = 4;
+
+// Samples summed into one, so that the FFT is half as long at 48 kHz:
+// the rate is lowered to at least kDecimatedRate, which still holds every
+// bin read (kHighestHz).
+constexpr double kDecimatedRate = 24000;
+std::size_t Decimation(double rate) { return std::max<std::size_t>(1, static_cast<std::size_t>(rate / kDecimatedRate)); }
 
 }  // namespace
 
 SpectralOnset::SpectralOnset(double rate)
-    : rate_(rate), points_(NextPowerOfTwo(static_cast<std::size_t>(std::ceil(kWindowSeconds * rate)))) {
-  const double binHz = rate / static_cast<double>(points_);
+    : rate_(rate / static_cast<double>(Decimation(rate))),
+      decimation_(Decimation(rate)),
+      points_(NextPowerOfTwo(static_cast<std::size_t>(std::ceil(kWindowSeconds * rate_)))) {
+  const double binHz = rate_ / static_cast<double>(points_);
   lowBin_ = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(kLowestHz / binHz)));
-  highBin_ = std::min(points_ / 2 - 1, static_cast<std::size_t>(std::floor(std::min(kHighestHz, 0.45 * rate) / binHz)));
+  highBin_ = std::min(points_ / 2 - 1, static_cast<std::size_t>(std::floor(std::min(kHighestHz, 0.45 * rate_) / binHz)));
   if (highBin_ <= lowBin_) highBin_ = lowBin_ + 1;
   fft_ = std::make_unique<RealFft>(points_);
   in_ = AllocateFftReals(points_);
@@ -40,7 +50,7 @@ SpectralOnset::SpectralOnset(double rate)
   for (std::size_t j = 0; j < points_; ++j) window_[j] = 0.5 - 0.5 * std::cos(step * (static_cast<double>(j) + 0.5));
   const std::size_t bins = highBin_ - lowBin_ + 1;
   history_.assign(kSpectra * bins, 0.0);
-  sorted_.assign(points_ / 2, 0.0);
+  sorted_.assign(points_ / 2 / kMedianStride + 1, 0.0);
   reference_.assign(bins, 0.0);
   risen_.assign(bins, 0.0);
   old_.assign(bins, 0.0);
@@ -62,7 +72,17 @@ void SpectralOnset::Reset() {
 }
 
 bool SpectralOnset::Step(const double* newestFirst) {
-  for (std::size_t j = 0; j < points_; ++j) in_[j] = window_[j] * newestFirst[j];
+  // Summing decimation_ samples is a crude low-pass: what aliases below
+  // kHighestHz lies within a few kHz of the input's Nyquist frequency, where
+  // a string holds next to nothing. (Summing 4 at 48 kHz, down to 12 kHz,
+  // let the products of distortion alias below 5 kHz: a distorted G#2 over
+  // an F#2 rose in only 16 % of the power, and was missed.)
+  for (std::size_t j = 0; j < points_; ++j) {
+    const double* from = newestFirst + j * decimation_;
+    double sum = 0;
+    for (std::size_t i = 0; i < decimation_; ++i) sum += from[i];
+    in_[j] = window_[j] * sum;
+  }
   fft_->Forward(in_, out_);
   const std::size_t bins = highBin_ - lowBin_ + 1;
   newest_ = (newest_ + 1) % kSpectra;
@@ -81,12 +101,13 @@ bool SpectralOnset::Step(const double* newestFirst) {
   }
   // The noise: the median power of the whole spectrum (a low string's
   // partials fill much of the band read, but not the bins above it).
-  for (std::size_t k = 1; k <= points_ / 2; ++k) {
+  std::size_t count = 0;
+  for (std::size_t k = 1; k <= points_ / 2; k += kMedianStride) {
     const std::complex<double>& v = out_[k];
-    sorted_[k - 1] = v.real() * v.real() + v.imag() * v.imag();
+    sorted_[count++] = v.real() * v.real() + v.imag() * v.imag();
   }
-  const auto middle = sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2);
-  std::nth_element(sorted_.begin(), middle, sorted_.end());
+  const auto middle = sorted_.begin() + static_cast<std::ptrdiff_t>(count / 2);
+  std::nth_element(sorted_.begin(), middle, sorted_.begin() + static_cast<std::ptrdiff_t>(count));
   const double floor = kBinSnr * *middle;
   std::fill(reference_.begin(), reference_.end(), 0.0);
   for (std::size_t back = kReferenceFrom; back <= kReferenceTo; ++back) {

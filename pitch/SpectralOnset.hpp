@@ -61,7 +61,7 @@ class SpectralOnset {
   SpectralOnset(const SpectralOnset&) = delete;
   SpectralOnset& operator=(const SpectralOnset&) = delete;
 
-  std::size_t WindowLength() const { return points_; }
+  std::size_t WindowLength() const { return points_ * decimation_; }
   // newestFirst: WindowLength() samples, the newest first. True at an onset.
   bool Step(const double* newestFirst);
   // Forgets the spectra heard (as constructed).
@@ -76,7 +76,8 @@ class SpectralOnset {
  private:
   bool Rose(const double* now, std::size_t i, double floor) const;
 
-  double rate_;
+  double rate_;              // after decimation
+  std::size_t decimation_;   // input samples summed into one
   std::size_t points_;
   std::size_t lowBin_, highBin_;
   std::unique_ptr<RealFft> fft_;
