@@ -225,12 +225,13 @@ double PartialFit::Correction(double roughHz, double noise) {
 }
 
 PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack,
-                                std::uint32_t leaveOut) {
+                                std::uint32_t leaveOut, double windowPeriods) {
   PartialEstimate estimate;
   leaveOut_ = leaveOut;
   if (!(roughHz > 0) || !(roughHz < kHighestPartialOfRate * rate_)) return estimate;
   const double period = rate_ / roughHz;
-  auto windowLength = static_cast<std::size_t>(std::ceil(std::max(kWindowPeriods * period, kMinWindowSeconds * rate_)));
+  const double periods = std::max(kWindowPeriods, windowPeriods);
+  auto windowLength = static_cast<std::size_t>(std::ceil(std::max(periods * period, kMinWindowSeconds * rate_)));
   windowLength = std::min(maxWindow_, (windowLength + kWindowQuantum - 1) / kWindowQuantum * kWindowQuantum);
   std::size_t lag = windowLength * 3 / 4;
   estimate.fullLag = windowLength + lag <= limit;

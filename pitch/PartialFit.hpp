@@ -125,9 +125,11 @@ class PartialFit {
   // estimate. With attack, the sound is a pluck's first moments (its pitch
   // still moving) and the fit may stray up to kRoughResidualCents. The
   // partials n whose bit (1 << n) is set in leaveOut are not measured (they
-  // share their band with another string's).
+  // share their band with another string's). windowPeriods, when more than
+  // kWindowPeriods, lengthens the windows (to part partials closer than a
+  // quarter of roughHz: another string's).
   PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false,
-                      std::uint32_t leaveOut = 0);
+                      std::uint32_t leaveOut = 0, double windowPeriods = kWindowPeriods);
 
  private:
   struct Plans;

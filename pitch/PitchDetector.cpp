@@ -43,19 +43,30 @@ constexpr double kSettleSeconds = 0.06;
 // series' fit can use at the largest multiple), and the shares of the power
 // that rose at the onset: at most kBelowShare below the new series' first
 // partial and at least kFirstShare on it, at most kOffRisenShare off the
-// series, and at least kOldShare there before it. On the benchmark's strings
-// tuned one after another a common period's series holds 0 to 3 % of the
-// risen power below the new string (a G3 over a D3: 3 % at 98 Hz) and 0.1 to
-// 15 % off it, with 30 to 80 % there before; a candidate that was the new
-// string itself (an A2 over a D3) holds 14 % off its octave's series but
-// only 1 % there before, and an A2 whose first partial hardly rises over an
-// E2 2 % on it (so that its octave, tried later, is not taken).
+// series, and at least kOldShare there before it, kOldOverRisen times what
+// rose there. On the benchmark's strings tuned one after another a common
+// period's series holds 0 to 5.2 % of the risen power below the new string
+// (a G3 over a D3: 3 % at 98 Hz; an E4 over a B3: 5.2 %) and 0.1 to 15 % off
+// it, with 3 to 100 times as much there before; a D3 over an A2 read as
+// itself holds 20 % off its octave's series with only 1.3 times as much
+// there before, an A2 over a D3 14 % with 1 % there before, and an A2 whose
+// first partial hardly rises over an E2 2 % on it (so that its octave, tried
+// later, is not taken). The partials of the new series' fit where the old
+// string had kSharedOldShare of what rose are left out.
 constexpr int kMaxSeriesMultiple = 5;
 constexpr int kSeriesPartials = kMaxSeriesMultiple * PartialFit::kMaxPartials;
-constexpr double kBelowShare = 0.05;
+constexpr double kBelowShare = 0.08;
 constexpr double kFirstShare = 0.01;
 constexpr double kOffRisenShare = 0.2;
 constexpr double kOldShare = 0.1;
+constexpr double kSharedOldShare = 0.1;
+constexpr double kOldOverRisen = 2;
+// A new string's fit when the common period lies below the range: windows
+// of this many periods (a Hann window's first null 2 / 8 of the frequency
+// away: the partials of an A2 and an E2 lie 1 / 4 of the A2 apart), and the
+// share of the risen power its partials must hold.
+constexpr double kPartedWindowPeriods = 8;
+constexpr double kRisenOnSeries = 0.5;
 // A spectral onset is an attack only when a note was shown within this long
 // before it (and the test of new series passes over the note shown then).
 constexpr double kHeardBeforeSeconds = 0.1;
@@ -230,6 +241,15 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
       found = otherDip = true;
     }
   }
+  // Two strings whose common period lies below the range (an A2 over an
+  // E2): the coarse period is the new string's, roughly, but the fit's
+  // windows do not part its partials from the old string's beside them.
+  // Over longer windows, it is taken when its partials are the ones that
+  // rose at the onset.
+  const bool afterSpectralOnset = risenAt_ <= pushed_ && risenAt_ >= attackAt_ && (heardBeforeHz_ > 0 || pluckedBefore_);
+  if (!found && estimate.periodic && afterSpectralOnset) {
+    found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit, 0, kPartedWindowPeriods) && RoseOnSeries(fit.hz);
+  }
   if (!found) return;
   // (What rose at a spectral onset says nothing of a later attack's string.)
   if (risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
@@ -271,7 +291,7 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     }
     const double first = risen[static_cast<std::size_t>(m)];
     if (below > kBelowShare * allRisen || first < kFirstShare * allRisen || offRisen > kOffRisenShare * allRisen ||
-        offOld < kOldShare * allRisen || offOld < offRisen) {
+        offOld < kOldShare * allRisen || offOld < kOldOverRisen * offRisen) {
       continue;
     }
     // The new string's partials that share their band with the old one's
@@ -279,10 +299,14 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     std::uint32_t leaveOut = 0;
     for (int k = 1; k <= PartialFit::kMaxPartials && k * m <= count; ++k) {
       const auto at = static_cast<std::size_t>(k * m);
-      if (old[at] > risen[at]) leaveOut |= 1u << k;
+      if (old[at] > kSharedOldShare * risen[at]) leaveOut |= 1u << k;
     }
     PartialEstimate other;
-    if (FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut) &&
+    // Over windows as long as the common period's, which part the two
+    // strings' partials (a common period apart at the least).
+    const bool okFit = FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut,
+                             m * PartialFit::kWindowPeriods);
+    if (okFit &&
         std::fabs(1200.0 * std::log2(other.hz / (m * fit.hz))) <= PitchHold::kSameNoteCents) {
       fit = other;
       return true;
@@ -292,13 +316,29 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
   return true;
 }
 
+// The partials of hz hold at least kRisenOnSeries of the power that rose
+// at the last spectral onset, and its first partial rose.
+bool PitchDetector::RoseOnSeries(double hz) const {
+  const double top = std::min(SpectralOnset::kHighestHz, 0.45 * rate_);
+  double on = 0, first = 0;
+  for (int n = 1; n <= PartialFit::kMaxPartials && n * hz < top; ++n) {
+    double risen = 0, old = 0;
+    onset_.RisenNear(n * hz, hz, risen, old);
+    on += risen;
+    if (n == 1) first = risen;
+  }
+  const double all = onset_.TotalRisen();
+  return all > 0 && on >= kRisenOnSeries * all && first >= kFirstShare * all;
+}
+
 // The partial fit from the period periodSamples: true when it is a string in
 // range (and, from a doubtful period, one whose first partial sounds within
 // PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
 // likeliest doubtful period to fit, has its first partial missing or weak).
 bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
-                          std::uint32_t leaveOut) {
-  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut);
+                          std::uint32_t leaveOut, double windowPeriods) {
+  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut,
+                      windowPeriods);
   return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
          (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
 }

@@ -54,19 +54,23 @@
 // partials of both. So after a spectral onset that followed the last attack
 // and came after an earlier pluck or a note shown, a candidate other than
 // the note shown before is tried as a common period: the series of a
-// multiple m of it (m = 2 to kMaxSeriesMultiple, the lowest first, never the
-// note shown before) is the new string's when, of the power that rose at the
-// onset, its partials below it hold at most 5 % (a string has nothing below
-// its first partial), its first partial at least 1 %, the partials off it at
-// most 20 %, and at least 10 % was there before the onset off the series
-// (the old string), more than rose there. Its fit (the partials that share a
-// band with the old string's left out) is the candidate; when that fit
-// fails, the step has none, as the common period is no string. On the
+// multiple m of it (m = 2 to 5, the lowest first, never the note shown
+// before) is the new string's when, of the power that rose at the onset, its
+// partials below it hold at most 8 % (a string has nothing below its first
+// partial), its first partial at least 1 %, the partials off it at most 20
+// %, and at least 10 % was there before the onset off the series (the old
+// string), twice what rose there. Its fit is the candidate, over windows as
+// long as the common period's (which part the two strings' partials) and
+// without the partials that share a band with the old string's; when that
+// fit fails, the step has none, as the common period is no string. Where
+// the common period lies below the range (an A2 over an E2) and the fit
+// fails, it is tried again over windows of 8 periods, and taken when its
+// partials hold half of the risen power and its first partial rose. On the
 // benchmark's strings tuned one after another (seven guitar programs, each
-// string 0.6 s) this took a wrong note shown from 3.6 % of the steps to
-// none and the note named from 83.6 to 90.5 %; without the rules that keep
-// it from single notes (the note shown before, the onset after the last
-// attack, an earlier pluck) it gave wrong octaves in 2 % of their steps.
+// string 0.6 s) this took a wrong note shown from 3.6 % of the steps to none
+// and the note named from 83.6 to 93.3 %; without the rules that keep it
+// from single notes (the note shown before, the onset after the last attack,
+// an earlier pluck) it gave wrong octaves in 2 % of their steps.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
@@ -143,9 +147,10 @@ class PitchDetector {
   void MeasureCandidate(const PeriodEstimate& estimate, std::uint64_t since, bool attackPhase, double maxAperiodicity,
                         PitchCandidate& candidate);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
+  bool RoseOnSeries(double hz) const;
   bool NewSeries(std::size_t limit, bool attack, PartialEstimate& fit);
   bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
-             std::uint32_t leaveOut = 0);
+             std::uint32_t leaveOut = 0, double windowPeriods = PartialFit::kWindowPeriods);
 
   std::uint32_t rate_;
   double highestHz_;

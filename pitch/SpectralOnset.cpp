@@ -54,6 +54,8 @@ SpectralOnset::SpectralOnset(double rate)
   reference_.assign(bins, 0.0);
   risen_.assign(bins, 0.0);
   old_.assign(bins, 0.0);
+  pendingRisen_.assign(bins, 0.0);
+  pendingOld_.assign(bins, 0.0);
 }
 
 SpectralOnset::~SpectralOnset() {
@@ -67,7 +69,7 @@ void SpectralOnset::Reset() {
   std::fill(old_.begin(), old_.end(), 0.0);
   newest_ = 0;
   steps_ = 0;
-  rising_ = false;
+  run_ = 0;
   fraction_ = 0;
 }
 
@@ -96,7 +98,7 @@ bool SpectralOnset::Step(const double* newestFirst) {
   ++steps_;
   fraction_ = 0;
   if (steps_ <= kReferenceTo || !(total > 0)) {
-    rising_ = false;
+    run_ = 0;
     return false;
   }
   // The noise: the median power of the whole spectrum (a low string's
@@ -114,24 +116,27 @@ bool SpectralOnset::Step(const double* newestFirst) {
     const double* then = history_.data() + ((newest_ + kSpectra - back) % kSpectra) * bins;
     for (std::size_t i = 0; i < bins; ++i) reference_[i] = std::max(reference_[i], then[i]);
   }
-  double risen = 0;
+  double gained = 0;
   for (std::size_t i = 0; i < bins; ++i) {
-    if (Rose(now, i, floor)) risen += now[i] - reference_[i];
+    if (Rose(now, i, floor)) gained += now[i] - reference_[i];
   }
-  fraction_ = risen / total;
-  const bool rising = fraction_ >= kOnsetFraction;
-  const bool onset = rising && !rising_;
-  if (onset) {
-    std::copy(reference_.begin(), reference_.end(), old_.begin());
-    std::fill(risen_.begin(), risen_.end(), 0.0);
+  fraction_ = gained / total;
+  run_ = fraction_ >= kOnsetFraction ? run_ + 1 : 0;
+  // A run's first step is kept aside (the last onset's risen power stays
+  // until the run is an onset).
+  if (run_ == 1) std::copy(reference_.begin(), reference_.end(), pendingOld_.begin());
+  std::vector<double>& risen = run_ < kOnsetSteps ? pendingRisen_ : risen_;
+  if (run_ == kOnsetSteps) {
+    std::copy(pendingOld_.begin(), pendingOld_.end(), old_.begin());
+    std::copy(pendingRisen_.begin(), pendingRisen_.end(), risen_.begin());
   }
-  if (rising) {
+  if (run_ == 1) std::fill(risen.begin(), risen.end(), 0.0);
+  if (run_ > 0) {
     for (std::size_t i = 0; i < bins; ++i) {
-      if (Rose(now, i, floor)) risen_[i] = std::max(risen_[i], now[i] - reference_[i]);
+      if (Rose(now, i, floor)) risen[i] = std::max(risen[i], now[i] - reference_[i]);
     }
   }
-  rising_ = rising;
-  return onset;
+  return run_ == kOnsetSteps;
 }
 
 // Bin i has risen: its power and that of its band (the bins beside it, a
@@ -157,6 +162,13 @@ void SpectralOnset::RisenNear(double hz, double spacingHz, double& risen, double
     risen += risen_[i];
     old += old_[i];
   }
+}
+
+
+double SpectralOnset::TotalRisen() const {
+  double total = 0;
+  for (double risen : risen_) total += risen;
+  return total;
 }
 
 }  // namespace hm

@@ -18,13 +18,14 @@
 // (kBandBins either side, a partial's main lobe) holds more than kRiseRatio
 // times what the band held then. The step is an onset when the risen bins
 // hold at least kOnsetFraction of the power between kLowestHz and
-// kHighestHz (what they gained counted), and the step before was not.
-// Thresholds: on the benchmark's strings tuned one after another the share
-// is 0.3 to 0.9 in the steps after a pluck and under 0.01 elsewhere; white
-// noise 10 dB below a note gives none above 0.05, pink noise 20 dB below up
-// to 0.16 (with a rise of 6 dB bin by bin, not over bands, up to 0.35: the
-// few low bins that hold most of its power rise and fall at random), so
-// 0.25 and 9 dB over three bins.
+// kHighestHz (what they gained counted) in kOnsetSteps steps in a row, and
+// the run was none before. Thresholds: on the benchmark's strings tuned one
+// after another the share is 0.3 to 0.9 in the steps after a pluck and under
+// 0.01 elsewhere; an A2 plucked 6 dB quieter over an E2 reaches 0.17 and
+// 0.18; white noise 10 dB below a note gives none above 0.05, pink noise 20
+// dB below single steps up to 0.13 (with a rise of 6 dB bin by bin, not over
+// bands, up to 0.35: the few low bins that hold most of its power rise and
+// fall at random), so 0.15 in two steps and 9 dB over three bins.
 //
 // After an onset the risen bins are kept (RisenNear), the sound of the new
 // string alone, so that the detector can tell which of its candidates the
@@ -50,7 +51,8 @@ class SpectralOnset {
   static constexpr double kHighestHz = 5000;
   static constexpr double kRiseRatio = 8;      // 9 dB
   static constexpr double kBinSnr = 30;
-  static constexpr double kOnsetFraction = 0.25;
+  static constexpr double kOnsetFraction = 0.15;
+  static constexpr int kOnsetSteps = 2;  // ... in as many steps in a row
   static constexpr std::size_t kReferenceFrom = 3;
   static constexpr std::size_t kReferenceTo = 5;
   static constexpr std::size_t kBandBins = 1;  // bins either side of a bin that rise with it
@@ -72,6 +74,8 @@ class SpectralOnset {
   // share stayed above kOnsetFraction) within +- a quarter of spacingHz of
   // hz, and the power that was there before it.
   void RisenNear(double hz, double spacingHz, double& risen, double& old) const;
+  // All the power that rose at the last onset.
+  double TotalRisen() const;
 
  private:
   bool Rose(const double* now, std::size_t i, double floor) const;
@@ -91,7 +95,9 @@ class SpectralOnset {
   std::vector<double> reference_;
   std::vector<double> risen_;    // at the last onset: per bin, power that rose
   std::vector<double> old_;      // and power that was there before
-  bool rising_ = false;
+  std::vector<double> pendingRisen_;  // the same for a run not yet an onset
+  std::vector<double> pendingOld_;
+  int run_ = 0;                  // steps in a row at kOnsetFraction or more
   double fraction_ = 0;
 };
 
