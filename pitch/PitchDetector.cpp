@@ -247,12 +247,24 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   // Over longer windows, it is taken when its partials are the ones that
   // rose at the onset.
   const bool afterSpectralOnset = risenAt_ <= pushed_ && risenAt_ >= attackAt_ && (heardBeforeHz_ > 0 || pluckedBefore_);
+  // A common period whose own fit fails (its partials off the model, as
+  // both strings' mix there) may still hold the new string's series.
+  bool tried = false;
   if (!found && estimate.periodic && afterSpectralOnset) {
-    found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit, 0, kPartedWindowPeriods) && RoseOnSeries(fit.hz);
+    PartialEstimate common;
+    common.hz = static_cast<double>(rate_) / estimate.periodSamples;
+    tried = true;
+    if (NewSeries(limit, attackPhase, common) && common.found) {
+      fit = common;
+      found = true;
+    } else {
+      found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit, 0, kPartedWindowPeriods) &&
+              RoseOnSeries(fit.hz);
+    }
   }
   if (!found) return;
   // (What rose at a spectral onset says nothing of a later attack's string.)
-  if (risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
+  if (!tried && risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
   candidate.found = true;
   candidate.hz = fit.hz;
   candidate.hum = IsHum(fit.hz);
@@ -306,8 +318,9 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     // strings' partials (a common period apart at the least).
     const bool okFit = FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut,
                              m * PartialFit::kWindowPeriods);
-    if (okFit &&
-        std::fabs(1200.0 * std::log2(other.hz / (m * fit.hz))) <= PitchHold::kSameNoteCents) {
+    // (Within the fit's own 50 cents of m times the candidate: tempered
+    // strings share a period only nearly, a G3 and a B3 by 14 cents.)
+    if (okFit) {
       fit = other;
       return true;
     }

@@ -63,14 +63,16 @@
 // long as the common period's (which part the two strings' partials) and
 // without the partials that share a band with the old string's; when that
 // fit fails, the step has none, as the common period is no string. Where
-// the common period lies below the range (an A2 over an E2) and the fit
-// fails, it is tried again over windows of 8 periods, and taken when its
-// partials hold half of the risen power and its first partial rose. On the
-// benchmark's strings tuned one after another (seven guitar programs, each
-// string 0.6 s) this took a wrong note shown from 3.6 % of the steps to none
-// and the note named from 83.6 to 93.3 %; without the rules that keep it
-// from single notes (the note shown before, the onset after the last attack,
-// an earlier pluck) it gave wrong octaves in 2 % of their steps.
+// the coarse period's own fit fails (both strings' partials off the model
+// there), the same test runs on its series alone; where that finds nothing
+// (the common period below the range: an A2 over an E2), the fit is tried
+// again over windows of 8 periods, and taken when its partials hold half of
+// the risen power and its first partial rose. On the benchmark's strings
+// tuned one after another (seven guitar programs, each string 0.6 s) this
+// took a wrong note shown from 3.6 % of the steps to none and the note named
+// from 83.6 to 95.5 %; without the rules that keep it from single notes (the
+// note shown before, the onset after the last attack, an earlier pluck) it
+// gave wrong octaves in 2 % of their steps.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
