@@ -290,7 +290,17 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     allRisen += risen[static_cast<std::size_t>(n)];
     count = n;
   }
-  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_) || SameNote(fit.hz, heardBeforeHz_)) return true;
+  // A common period has no first partial of its own (the strings sharing
+  // it have theirs at 1.5 times it and more): a candidate whose fit found
+  // its first partial within PartialFit::kStrongFirstDb of the strongest is
+  // a string (an E2 over a B2, whose partials fall on the E2's third, ninth
+  // ...; an F#2 whose first partial hardly rises beside an E2's). (The
+  // power there in the onset's own spectrum told no better: an E2 plucked
+  // earlier, ringing on at an E3 under a B3 and an E4, looked the same.)
+  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_) || SameNote(fit.hz, heardBeforeHz_) ||
+      fit.firstPartialDb >= -PartialFit::kStrongFirstDb) {
+    return true;
+  }
   for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
     if (m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) continue;
     double below = 0, offRisen = 0, offOld = 0;

@@ -69,10 +69,15 @@
 // again over windows of 8 periods, and taken when its partials hold half of
 // the risen power and its first partial rose. On the benchmark's strings
 // tuned one after another (seven guitar programs, each string 0.6 s) this
-// took a wrong note shown from 3.6 % of the steps to none and the note named
-// from 83.6 to 95.5 %; without the rules that keep it from single notes (the
+// took a wrong note shown from 3.6 % of the steps to 0.2 % and the note
+// named from 83.6 to 95.3 % (on 16 sequences rendered from another bank,
+// in other orders, from a dropped D and at 44.1 kHz: 2.0 to 0.5 % and 84 to
+// 92 %); without the rules that keep it from single notes (the
 // note shown before, the onset after the last attack, an earlier pluck) it
-// gave wrong octaves in 2 % of their steps.
+// gave wrong octaves in 2 % of their steps. A candidate whose own first
+// partial sounds (within 20 dB of its strongest) is never taken for a
+// common period: on sequences rendered from another bank and in other
+// orders (F#2 over E2, E2 over B2, D2 over A2) it read their octaves.
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
