@@ -7,10 +7,13 @@
 // above the older) misses a string plucked while the one tuned before still
 // rings about as loud: the sum's level hardly rises. Its partials do: they
 // appear in bins of the spectrum that held little before. Each step the
-// newest kWindowSeconds (rounded up to a power of two of samples: 4096 at
-// 48 kHz, bins of 11.7 Hz, so that the partials of an A2 and an E2, 27.5 Hz
-// apart where nearest, fall in bins of their own) go through a Hann window
-// and one FFT. A bin has risen when its power now is above kBinSnr times the
+// newest kWindowSeconds, rounded up to a power of two of samples after
+// summing them in twos at 48 kHz (in fours at 96 kHz: the rate lowered to 24
+// kHz or more, nothing read lies near its Nyquist frequency), go through a
+// Hann window and one FFT: 85 ms at 48 kHz, 2048 points, bins of 11.7 Hz, so
+// that the partials of an A2 and an E2, 27.5 Hz apart where nearest, fall in
+// bins of their own (with 43 ms and bins of 23 Hz one of the benchmark's A2s
+// over an E2 still read A1). A bin has risen when its power now is above kBinSnr times the
 // median power of the whole spectrum (the noise: a low string's partials
 // fill much of the band read, but not the bins above it) and above the most
 // it held in the spectra of kReferenceFrom to kReferenceTo steps before
