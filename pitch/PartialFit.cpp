@@ -224,11 +224,14 @@ double PartialFit::Correction(double roughHz, double noise) {
   return 1;
 }
 
-PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack) {
+PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack,
+                                std::uint32_t leaveOut, double windowPeriods) {
   PartialEstimate estimate;
+  leaveOut_ = leaveOut;
   if (!(roughHz > 0) || !(roughHz < kHighestPartialOfRate * rate_)) return estimate;
   const double period = rate_ / roughHz;
-  auto windowLength = static_cast<std::size_t>(std::ceil(std::max(kWindowPeriods * period, kMinWindowSeconds * rate_)));
+  const double periods = std::max(kWindowPeriods, windowPeriods);
+  auto windowLength = static_cast<std::size_t>(std::ceil(std::max(periods * period, kMinWindowSeconds * rate_)));
   windowLength = std::min(maxWindow_, (windowLength + kWindowQuantum - 1) / kWindowQuantum * kWindowQuantum);
   std::size_t lag = windowLength * 3 / 4;
   estimate.fullLag = windowLength + lag <= limit;
@@ -256,7 +259,8 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
     Band& band = bands_[static_cast<std::size_t>(n)];
     band = Band{};
     if (!(centre < top)) break;
-    if (!MeasureBand(centre, centre / nn, band) || !(band.power > std::max(floor, kRelativeFloor * strongest))) {
+    if ((leaveOut_ >> n & 1u) != 0 || !MeasureBand(centre, centre / nn, band) ||
+        !(band.power > std::max(floor, kRelativeFloor * strongest))) {
       band.measured = false;
       continue;
     }
@@ -304,7 +308,7 @@ void PartialFit::AnchoredFit(double roughHz, double floor, PartialEstimate& esti
     Band& band = bands_[static_cast<std::size_t>(n)];
     band = Band{};
     if (!(nn * roughHz < top)) break;
-    if (!MeasureBand(nn * roughHz, roughHz, band) || !(band.power > floor)) {
+    if ((leaveOut_ >> n & 1u) != 0 || !MeasureBand(nn * roughHz, roughHz, band) || !(band.power > floor)) {
       band.measured = false;
       continue;
     }

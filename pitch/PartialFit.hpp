@@ -134,8 +134,13 @@ class PartialFit {
   // newest limit samples are measured (the sound since an attack): the lag
   // between the windows is shortened, down to an eighth of a window, else no
   // estimate. With attack, the sound is a pluck's first moments (its pitch
-  // still moving) and the fit may stray up to kRoughResidualCents.
-  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false);
+  // still moving) and the fit may stray up to kRoughResidualCents. The
+  // partials n whose bit (1 << n) is set in leaveOut are not measured (they
+  // share their band with another string's). windowPeriods, when more than
+  // kWindowPeriods, lengthens the windows (to part partials closer than a
+  // quarter of roughHz: another string's).
+  PartialEstimate Fit(const double* newestFirst, double roughHz, std::size_t limit = SIZE_MAX, bool attack = false,
+                      std::uint32_t leaveOut = 0, double windowPeriods = kWindowPeriods);
 
  private:
   struct Plans;
@@ -167,6 +172,7 @@ class PartialFit {
   std::size_t windowLength_ = 0;
   std::size_t size_ = 0;  // FFT points of the current transform
   std::size_t lag_ = 0;   // tau of the current transform, samples
+  std::uint32_t leaveOut_ = 0;  // the partials the current fit leaves out (Fit's leaveOut)
   std::vector<double> power_;
   std::vector<double> sorted_;
   std::vector<Band> bands_;

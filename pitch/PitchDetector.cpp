@@ -2,6 +2,7 @@
 #include "pitch/PitchDetector.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -56,6 +57,38 @@ constexpr int kAttackPartials = PitchHold::kCleanPartials;
 // 150 ms in steps of up to 0.58 cent, 0.30 with it) and lowered their 90th
 // percentile from 0.62 to 0.57 cent; 30 ms changed nothing.
 constexpr double kSettleSeconds = 0.06;
+// A new string's series over the common period (NewSeries): the multiples
+// of the candidate tried, the candidate's partials compared (those the new
+// series' fit can use at the largest multiple), and the shares of the power
+// that rose at the onset: at most kBelowShare below the new series' first
+// partial and at least kFirstShare on it, at most kOffRisenShare off the
+// series, and at least kOldShare there before it, kOldOverRisen times what
+// rose there. On the benchmark's strings tuned one after another a common
+// period's series holds 0 to 5.2 % of the risen power below the new string
+// (a G3 over a D3: 3 % at 98 Hz; an E4 over a B3: 5.2 %) and 0.1 to 15 % off
+// it, with 3 to 100 times as much there before; a D3 over an A2 read as
+// itself holds 20 % off its octave's series with only 1.3 times as much
+// there before, an A2 over a D3 14 % with 1 % there before, and an A2 whose
+// first partial hardly rises over an E2 2 % on it (so that its octave, tried
+// later, is not taken). The partials of the new series' fit where the old
+// string had kSharedOldShare of what rose are left out.
+constexpr int kMaxSeriesMultiple = 5;
+constexpr int kSeriesPartials = kMaxSeriesMultiple * PartialFit::kMaxPartials;
+constexpr double kBelowShare = 0.08;
+constexpr double kFirstShare = 0.01;
+constexpr double kOffRisenShare = 0.2;
+constexpr double kOldShare = 0.1;
+constexpr double kSharedOldShare = 0.1;
+constexpr double kOldOverRisen = 2;
+// A new string's fit when the common period lies below the range: windows
+// of this many periods (a Hann window's first null 2 / 8 of the frequency
+// away: the partials of an A2 and an E2 lie 1 / 4 of the A2 apart), and the
+// share of the risen power its partials must hold.
+constexpr double kPartedWindowPeriods = 8;
+constexpr double kRisenOnSeries = 0.5;
+// A spectral onset is an attack only when a note was shown within this long
+// before it (and the test of new series passes over the note shown then).
+constexpr double kHeardBeforeSeconds = 0.1;
 // At the input's start, the input's own samples that must precede a jump
 // for it to be an onset, milliseconds.
 constexpr std::uint64_t kStartQuietMs = 5;
@@ -78,6 +111,10 @@ bool IsHum(double hz) {
   return false;
 }
 
+bool SameNote(double hz, double other) {
+  return other > 0 && std::fabs(1200.0 * std::log2(hz / other)) <= PitchHold::kSameNoteCents;
+}
+
 std::uint32_t CheckedRate(std::uint32_t rate) {
   if (rate < PitchDetector::kMinRate || rate > PitchDetector::kMaxRate) {
     throw std::invalid_argument("PitchDetector: the sample rate must be 8000-192000 Hz");
@@ -96,7 +133,8 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
       highestHz_(std::min(kHighestHz, static_cast<double>(sampleRate) / kShortestPeriodSamples)),
       analysis_(ShortestPeriod(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
       partials_(static_cast<double>(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
-      history_(std::max(analysis_.BufferLength(), partials_.SpanLength()), 0.0),
+      onset_(static_cast<double>(sampleRate)),
+      history_(std::max({analysis_.BufferLength(), partials_.SpanLength(), onset_.WindowLength()}), 0.0),
       newestFirst_(history_.size(), 0.0),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / static_cast<double>(sampleRate))) {
   Reset();
@@ -104,6 +142,7 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
 
 void PitchDetector::Reset() {
   hold_.Reset();
+  onset_.Reset();
   std::fill(history_.begin(), history_.end(), 0.0);
   head_ = 0;
   pushed_ = 0;
@@ -113,6 +152,11 @@ void PitchDetector::Reset() {
   rising_ = false;
   attackAt_ = 0;
   risingAt_ = 0;
+  risenAt_ = UINT64_MAX / 2;
+  lastHz_ = heardBeforeHz_ = 0;
+  lastFoundAt_ = 0;
+  pluckAt_ = 0;
+  pluckedBefore_ = false;
   startJump_ = false;
   startAttackSeen_ = false;
 }
@@ -134,7 +178,20 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   PitchCandidate candidate;
-  MarkOnsets(CopyHistory(), candidate);
+  const bool jumping = CopyHistory();
+  const bool spectral = onset_.Step(newestFirst_.data());
+  if (spectral) {
+    risenAt_ = pushed_;
+    heardBeforeHz_ = static_cast<double>(pushed_ - lastFoundAt_) <= kHeardBeforeSeconds * rate_ ? lastHz_ : 0.0;
+  }
+  MarkOnsets(jumping, spectral, candidate);
+  // The plucks heard: one is a new pluck when it comes an attack's length
+  // after the one before (an attack's level jump and the rise of its
+  // partials are one pluck).
+  if ((candidate.attack || spectral) && pushed_ - pluckAt_ > static_cast<std::uint64_t>(kAttackSeconds * rate_)) {
+    pluckedBefore_ = pluckAt_ > 0;
+    pluckAt_ = pushed_;
+  }
   const std::uint64_t since = pushed_ - attackAt_;
   const bool pluckPhase = static_cast<double>(since) < kAttackSeconds * rate_;
   const bool attackPhase = pluckPhase || static_cast<double>(pushed_ - risingAt_) < kRiseSeconds * rate_;
@@ -154,6 +211,10 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
   }
   reading.hz = hold_.Step(candidate);
   reading.stable = reading.hz > 0;
+  if (reading.stable) {
+    lastHz_ = reading.hz;
+    lastFoundAt_ = pushed_;
+  }
 
   sink.OnPitchReading(reading);
   ++step_;
@@ -162,8 +223,13 @@ void PitchDetector::RunStep(PitchReadingSink& sink) {
 
 // The step's attack (a jump of level, not while the buffer still holds the
 // silence before the input began) and the onset at the input's start.
-void PitchDetector::MarkOnsets(bool jumping, PitchCandidate& candidate) {
-  candidate.attack = jumping && !rising_ && pushed_ >= analysis_.BufferLength();
+void PitchDetector::MarkOnsets(bool jumping, bool spectral, PitchCandidate& candidate) {
+  const bool filled = pushed_ >= analysis_.BufferLength();
+  candidate.attack = jumping && !rising_ && filled;
+  // A pluck while a string heard just before rings on: its partials rose,
+  // though the level may not (not again within an attack's first moments).
+  candidate.attack = candidate.attack || (spectral && filled && heardBeforeHz_ > 0 &&
+                                          static_cast<double>(pushed_ - attackAt_) > kAttackSeconds * rate_);
   rising_ = jumping;
   if (jumping) risingAt_ = pushed_;
   if (candidate.attack) attackAt_ = pushed_;
@@ -198,7 +264,30 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
       found = otherDip = true;
     }
   }
+  // Two strings whose common period lies below the range (an A2 over an
+  // E2): the coarse period is the new string's, roughly, but the fit's
+  // windows do not part its partials from the old string's beside them.
+  // Over longer windows, it is taken when its partials are the ones that
+  // rose at the onset.
+  const bool afterSpectralOnset = risenAt_ <= pushed_ && risenAt_ >= attackAt_ && (heardBeforeHz_ > 0 || pluckedBefore_);
+  // A common period whose own fit fails (its partials off the model, as
+  // both strings' mix there) may still hold the new string's series.
+  bool tried = false;
+  if (!found && estimate.periodic && afterSpectralOnset) {
+    PartialEstimate common;
+    common.hz = static_cast<double>(rate_) / estimate.periodSamples;
+    tried = true;
+    if (NewSeries(limit, attackPhase, common) && common.found) {
+      fit = common;
+      found = true;
+    } else {
+      found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit, 0, kPartedWindowPeriods) &&
+              RoseOnSeries(fit.hz);
+    }
+  }
   if (!found) return;
+  // (What rose at a spectral onset says nothing of a later attack's string.)
+  if (!tried && risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
   candidate.found = true;
   candidate.hz = fit.hz;
   candidate.hum = IsHum(fit.hz);
@@ -208,12 +297,94 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   candidate.rough = (swelling_ && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
+// After a pluck heard while another string rings on, the period both share
+// is the most periodic (A1 for an A2 over an E2), and its fit holds the
+// partials of both. The lowest multiple m whose series is the new string's
+// by what rose at the onset (the header's rules) replaces the fit by its
+// own, without the partials the old string dominated; false when that fit
+// fails (the step then has no candidate: the common period is no string).
+bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& fit) {
+  std::array<double, kSeriesPartials + 1> risen{}, old{};
+  const double top = std::min(SpectralOnset::kHighestHz, 0.45 * rate_);
+  int count = 0;
+  double allRisen = 0;
+  for (int n = 1; n <= kSeriesPartials && n * fit.hz < top; ++n) {
+    onset_.RisenNear(n * fit.hz, fit.hz, risen[static_cast<std::size_t>(n)], old[static_cast<std::size_t>(n)]);
+    allRisen += risen[static_cast<std::size_t>(n)];
+    count = n;
+  }
+  // A common period has no first partial of its own (the strings sharing
+  // it have theirs at 1.5 times it and more): a candidate whose fit found
+  // its first partial within PartialFit::kStrongFirstDb of the strongest is
+  // a string (an E2 over a B2, whose partials fall on the E2's third, ninth
+  // ...; an F#2 whose first partial hardly rises beside an E2's). (The
+  // power there in the onset's own spectrum told no better: an E2 plucked
+  // earlier, ringing on at an E3 under a B3 and an E4, looked the same.)
+  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_) || SameNote(fit.hz, heardBeforeHz_) ||
+      fit.firstPartialDb >= -PartialFit::kStrongFirstDb) {
+    return true;
+  }
+  for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
+    if (m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) continue;
+    double below = 0, offRisen = 0, offOld = 0;
+    for (int n = 1; n <= count; ++n) {
+      const auto at = static_cast<std::size_t>(n);
+      if (n % m == 0) continue;
+      offRisen += risen[at];
+      offOld += old[at];
+      if (n < m) below += risen[at];
+    }
+    const double first = risen[static_cast<std::size_t>(m)];
+    if (below > kBelowShare * allRisen || first < kFirstShare * allRisen || offRisen > kOffRisenShare * allRisen ||
+        offOld < kOldShare * allRisen || offOld < kOldOverRisen * offRisen) {
+      continue;
+    }
+    // The new string's partials that share their band with the old one's
+    // are left out of its fit (the two beat there).
+    std::uint32_t leaveOut = 0;
+    for (int k = 1; k <= PartialFit::kMaxPartials && k * m <= count; ++k) {
+      const auto at = static_cast<std::size_t>(k * m);
+      if (old[at] > kSharedOldShare * risen[at]) leaveOut |= 1u << k;
+    }
+    PartialEstimate other;
+    // Over windows as long as the common period's, which part the two
+    // strings' partials (a common period apart at the least).
+    const bool okFit = FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut,
+                             m * PartialFit::kWindowPeriods);
+    // (Within the fit's own 50 cents of m times the candidate: tempered
+    // strings share a period only nearly, a G3 and a B3 by 14 cents.)
+    if (okFit) {
+      fit = other;
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+// The partials of hz hold at least kRisenOnSeries of the power that rose
+// at the last spectral onset, and its first partial rose.
+bool PitchDetector::RoseOnSeries(double hz) const {
+  const double top = std::min(SpectralOnset::kHighestHz, 0.45 * rate_);
+  double on = 0, first = 0;
+  for (int n = 1; n <= PartialFit::kMaxPartials && n * hz < top; ++n) {
+    double risen = 0, old = 0;
+    onset_.RisenNear(n * hz, hz, risen, old);
+    on += risen;
+    if (n == 1) first = risen;
+  }
+  const double all = onset_.TotalRisen();
+  return all > 0 && on >= kRisenOnSeries * all && first >= kFirstShare * all;
+}
+
 // The partial fit from the period periodSamples: true when it is a string in
 // range (and, from a doubtful period, one whose first partial sounds within
 // PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
 // likeliest doubtful period to fit, has its first partial missing or weak).
-bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit) {
-  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack);
+bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+                          std::uint32_t leaveOut, double windowPeriods) {
+  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut,
+                      windowPeriods);
   return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
          (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
 }

@@ -46,6 +46,41 @@
 // too, its fit taken as a rough candidate when it is a string of at least
 // three partials whose first partial sounds.
 //
+// Strings tuned one after another, the one before still ringing: the new
+// pluck may not raise the level by 6 dB, but its partials rise
+// (pitch/SpectralOnset.hpp). Such a spectral onset is an attack too when a
+// note was shown within the 100 ms before it (not within an attack's first
+// kAttackSeconds: a pluck's own partials keep rising after its level jump).
+// While both strings ring, the period they share is the most periodic (A1
+// under an E2 and an A2, G1 under a G3 and a D3), and its series holds the
+// partials of both. So after a spectral onset that followed the last attack
+// and came after an earlier pluck or a note shown, a candidate other than
+// the note shown before is tried as a common period: the series of a
+// multiple m of it (m = 2 to 5, the lowest first, never the note shown
+// before) is the new string's when, of the power that rose at the onset, its
+// partials below it hold at most 8 % (a string has nothing below its first
+// partial), its first partial at least 1 %, the partials off it at most 20
+// %, and at least 10 % was there before the onset off the series (the old
+// string), twice what rose there. Its fit is the candidate, over windows as
+// long as the common period's (which part the two strings' partials) and
+// without the partials that share a band with the old string's; when that
+// fit fails, the step has none, as the common period is no string. Where
+// the coarse period's own fit fails (both strings' partials off the model
+// there), the same test runs on its series alone; where that finds nothing
+// (the common period below the range: an A2 over an E2), the fit is tried
+// again over windows of 8 periods, and taken when its partials hold half of
+// the risen power and its first partial rose. On the benchmark's strings
+// tuned one after another (seven guitar programs, each string 0.6 s) this
+// took a wrong note shown from 3.6 % of the steps to 0.2 % and the note
+// named from 83.6 to 95.3 % (on 16 sequences rendered from another bank,
+// in other orders, from a dropped D and at 44.1 kHz: 2.0 to 0.5 % and 84 to
+// 92 %); without the rules that keep it from single notes (the
+// note shown before, the onset after the last attack, an earlier pluck) it
+// gave wrong octaves in 2 % of their steps. A candidate whose own first
+// partial sounds (within 20 dB of its strongest) is never taken for a
+// common period: on sequences rendered from another bank and in other
+// orders (F#2 over E2, E2 over B2, D2 over A2) it read their octaves.
+//
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
 //
@@ -62,6 +97,7 @@
 #include "pitch/PartialFit.hpp"
 #include "pitch/PeriodAnalysis.hpp"
 #include "pitch/PitchHold.hpp"
+#include "pitch/SpectralOnset.hpp"
 
 namespace hm {
 
@@ -116,17 +152,21 @@ class PitchDetector {
 
  private:
   void RunStep(PitchReadingSink& sink);
-  void MarkOnsets(bool jumping, PitchCandidate& candidate);
+  void MarkOnsets(bool jumping, bool spectral, PitchCandidate& candidate);
   void MeasureCandidate(const PeriodEstimate& estimate, std::uint64_t since, bool attackPhase, double maxAperiodicity,
                         PitchCandidate& candidate);
   bool CopyHistory();  // into the analysis buffer; true at a level jump
-  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit);
+  bool RoseOnSeries(double hz) const;
+  bool NewSeries(std::size_t limit, bool attack, PartialEstimate& fit);
+  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+             std::uint32_t leaveOut = 0, double windowPeriods = PartialFit::kWindowPeriods);
 
   std::uint32_t rate_;
   double highestHz_;
   PeriodAnalysis analysis_;
   PartialFit partials_;
   PitchHold hold_;
+  SpectralOnset onset_;
   std::vector<double> history_;  // the newest samples either stage reads, a ring
   std::vector<double> newestFirst_;  // the same, newest first
   std::size_t head_ = 0;         // where the next sample goes
@@ -142,6 +182,12 @@ class PitchDetector {
   bool swelling_ = false;        // this step is in the attack phase only by a swell's rise
   bool startJump_ = false;       // the level jumps from the input's own quiet start
   bool startAttackSeen_ = false;
+  std::uint64_t risenAt_ = UINT64_MAX / 2;  // samples pushed at the last spectral onset
+  double lastHz_ = 0;         // the reading shown last
+  std::uint64_t lastFoundAt_ = 0;
+  double heardBeforeHz_ = 0;  // ... before the last spectral onset
+  std::uint64_t pluckAt_ = 0;   // samples pushed at the latest pluck (attack or spectral onset)
+  bool pluckedBefore_ = false;  // and another came before it
 };
 
 }  // namespace hm

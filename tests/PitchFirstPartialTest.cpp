@@ -334,6 +334,59 @@ TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
   }
 }
 
+// Strings tuned one after another: the next string plucked while the one
+// before rings on as loud (or 6 dB louder), so that the level hardly rises.
+// No step after the new pluck shows a note that is neither string (their
+// common period: A1 under an E2 and an A2, D1 under an A2 and a D3, G1
+// under a G3 and a B3), and the new string is named within 200 ms and in
+// most steps of the 0.6 s after. An A2 6 dB below an E2 (their common period below the
+// range, their partials 27.5 Hz apart) reads nothing rather than a wrong
+// note.
+TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
+  struct Case {
+    double ringing, plucked, quieterDb;
+    bool named;
+  };
+  const Case cases[] = {{82.41, 110.0, 0, true},    {82.41, 110.0, 6, false},   {110.0, 146.83, 0, true},
+                        {110.0, 146.83, 6, true},   {146.83, 196.0, 0, true},   {146.83, 196.0, 6, true},
+                        {196.0, 246.94, 0, true},   {246.94, 329.63, 6, true},  {146.83, 110.0, 0, true},
+                        {110.0, 82.41, 0, true}};
+  constexpr double kSecond = 1.2;  // seconds: the new pluck
+  constexpr double kJudged = 0.6;  // seconds after it judged (as long as a string is tuned for)
+  for (const Case& c : cases) {
+    StiffPluck first;
+    first.f1 = c.ringing;
+    first.stiffness = 1e-4;
+    first.decay40dB = 6;
+    first.seconds = 2.4;
+    StiffPluck next = first;
+    next.f1 = c.plucked;
+    next.silenceBefore = kSecond;
+    next.peak = first.peak * std::pow(10.0, -c.quieterDb / 20);
+    next.seed = 2;
+    std::vector<float> sound = StiffString(first, kRate);
+    const std::vector<float> later = StiffString(next, kRate);
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] += later[i];
+    const std::string what = std::to_string(c.plucked) + " Hz over " + std::to_string(c.ringing) + " Hz, " +
+                             std::to_string(c.quieterDb) + " dB quieter";
+    int named = 0, steps = 0;
+    double firstNamed = -1;
+    for (const PitchReading& r : DetectAll(sound, kRate)) {
+      if (r.seconds < kSecond + 0.02 || r.seconds > kSecond + kJudged) continue;
+      ++steps;
+      if (!r.stable) continue;
+      const bool isNew = std::fabs(CentsOff(r.hz, c.plucked)) < 50;
+      EXPECT_TRUE(isNew || std::fabs(CentsOff(r.hz, c.ringing)) < 50) << what << ": " << r.hz << " Hz at " << r.seconds;
+      if (isNew && firstNamed < 0) firstNamed = r.seconds - kSecond;
+      named += isNew ? 1 : 0;
+    }
+    if (!c.named) continue;
+    EXPECT_GE(firstNamed, 0) << what;
+    EXPECT_LE(firstNamed, 0.2) << what;
+    EXPECT_GE(named, steps * 7 / 10) << what;
+  }
+}
+
 // Six strings strummed 15 ms apart: no reading, or one of the strings.
 // A harmonic's tone (its partials 1, 3 and 5, as a string touched at a node
 // gives them) swelling in through its pluck's noise: it rises by 40 dB,
