@@ -36,6 +36,22 @@ constexpr double kSubMultipleSlack = 0.02;
 // nearly periodic at the lag itself.
 constexpr double kDoubleLagRatio = 0.3;
 constexpr double kDoubleLagFloor = 0.01;
+// ... or when it is at least this much nearer periodic (in d' or 1 - rho):
+// noise adds to the aperiodicity at every lag alike, so under noise the ratio
+// alone stops seeing a weak fundamental (a steel E2 sample 40 dB down, its
+// 16-bit input's noise 20 dB below it, read its octave from 0.8 s on while
+// d' at the period rose from 0.003 to 0.02). On the benchmark's conditioned
+// samples 0.04 read 83.4 % of the steps of the quiet notes instead of 80.7 %
+// and moved no figure of the other sounds; 0.03 read 84.0 % but a distorted
+// A2 at 44.1 kHz 30 ms later, 0.05 only 81.4 %.
+constexpr double kDoubleLagMargin = 0.04;
+
+// Twice the lag is much nearer periodic than the lag itself (aperiodicities,
+// d' or 1 - rho).
+bool MuchNearerPeriodic(double atTwice, double at) {
+  return atTwice < kDoubleLagRatio * at || at - atTwice > kDoubleLagMargin;
+}
+
 // The noise floor is this many times the median power of the fine window's
 // spectrum (the median of pure noise power is ln 2 of its mean).
 constexpr double kNoiseFloorFactor = 5.0 / std::numbers::ln2;
@@ -193,7 +209,7 @@ bool PeriodAnalysis::PickCoarseDip(double maxAperiodicity, double& lag, double& 
   doubled = 0;
   if (depth > kDoubleLagFloor) {
     const std::size_t twice = DipNear(2.0 * static_cast<double>(chosen));
-    if (twice != 0 && DipDepth(twice) < kDoubleLagRatio * depth) doubled = twice;
+    if (twice != 0 && MuchNearerPeriodic(DipDepth(twice), depth)) doubled = twice;
   }
   // A minimum at either end of the range lies outside it.
   if (!IsLocalMinimum(chosen)) return false;
@@ -297,7 +313,7 @@ bool PeriodAnalysis::FundamentalIsWeak(double lag, double twice) {
   double at = 0, atTwice = 0, rho = 0, rhoTwice = 0;
   if (!NewtonOnCorrelation(lag, lag / 4.0, windowLength, at, &rho)) return false;
   if (!NewtonOnCorrelation(twice, lag / 4.0, windowLength, atTwice, &rhoTwice)) return false;
-  return 1.0 - rho > kDoubleLagFloor && 1.0 - rhoTwice < kDoubleLagRatio * (1.0 - rho);
+  return 1.0 - rho > kDoubleLagFloor && MuchNearerPeriodic(1.0 - rhoTwice, 1.0 - rho);
 }
 
 bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {

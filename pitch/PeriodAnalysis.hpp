@@ -10,9 +10,10 @@
 //   below kDipThreshold, else the deepest dip. Octave guards: a dip at a
 //   sub-multiple that is nearly as deep is taken instead (and one below the
 //   lag range means a pitch above it, so none); a much deeper dip at twice
-//   the lag is taken instead when the continuous correlation (below) agrees
-//   that the fundamental is weak. Parabolic refinement gives a fraction of a
-//   sample.
+//   the lag (its d' under 0.3 of the lag's, or 0.04 below it: noise raises
+//   both alike) is taken instead when the continuous correlation (below)
+//   agrees that the fundamental is weak. Parabolic refinement gives a
+//   fraction of a sample.
 // - the fine stage maximises the normalised correlation
 //   rho(tau) = c(tau) / sqrt(Ea x Eb(tau)) between a Hann-tapered window and
 //   the signal tau samples on, at the longest multiple of the coarse period
