@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listener's reading under what a microphone, a cheap input or a room
-// does to a string: noise under a note whose first partial is weak. All in
-// the detector's own time.
+// does to a string: noise under a note whose first partial is weak, loud
+// noise far above its partials. All in the detector's own time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -64,6 +65,40 @@ TEST(PitchConditionsTest, NoiseUnderANoteWithWeakOddPartialsKeepsItsOctave) {
     }
     EXPECT_EQ(wrong, 0) << what;
     EXPECT_EQ(read, steps) << what;
+  }
+}
+
+// Noise far above every partial, as loud as the note (the noise-shaped
+// dither of an 8-bit file, a cheap input's hiss): white noise differentiated
+// four times, its power rising 24 dB an octave to the top of the band, at
+// the note's RMS over its first second. The note is read as without it.
+TEST(PitchConditionsTest, LoudNoiseAboveThePartialsLeavesTheNoteReadable) {
+  for (double f1 : {82.41, 196.0, 329.63}) {
+    testing::StiffPluck pluck;
+    pluck.f1 = f1;
+    pluck.stiffness = 1e-4;
+    pluck.seconds = 2.0;
+    std::vector<float> sound = testing::StiffString(pluck, kRate);
+    std::vector<float> hiss(sound.size(), 0.0f);
+    testing::AddWhiteNoise(hiss, 1.0, 3);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (std::size_t j = hiss.size() - 1; j > 0; --j) hiss[j] -= hiss[j - 1];
+      hiss[0] = 0;
+    }
+    const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+    const double gain = testing::RmsOf(sound, start, start + kRate) / testing::RmsOf(hiss, 0, hiss.size());
+    for (std::size_t j = 0; j < sound.size(); ++j) sound[j] += static_cast<float>(gain * hiss[j]);
+    int steps = 0, read = 0;
+    double worst = 0;
+    for (const PitchReading& r : DetectAll(sound, kRate)) {
+      if (r.seconds < pluck.silenceBefore + 0.15 || r.seconds > 1.8) continue;
+      ++steps;
+      if (!r.stable) continue;
+      ++read;
+      worst = std::max(worst, std::fabs(CentsOff(r.hz, f1)));
+    }
+    EXPECT_GE(read, steps * 95 / 100) << f1;  // (without the low-pass: 1 to 6 of 146)
+    EXPECT_LE(worst, 1.0) << f1;
   }
 }
 
