@@ -36,6 +36,39 @@ constexpr double kSubMultipleSlack = 0.02;
 // nearly periodic at the lag itself.
 constexpr double kDoubleLagRatio = 0.3;
 constexpr double kDoubleLagFloor = 0.01;
+// ... or when it is at least this much nearer periodic (in d' or 1 - rho):
+// noise adds to the aperiodicity at every lag alike, so under noise the ratio
+// alone stops seeing a weak fundamental (a steel E2 sample 40 dB down, its
+// 16-bit input's noise 20 dB below it, read its octave from 0.8 s on while
+// d' at the period rose from 0.003 to 0.02). On the benchmark's conditioned
+// samples 0.04 read 83.4 % of the steps of the quiet notes instead of 80.7 %
+// and moved no figure of the other sounds; 0.03 read 84.0 % but a distorted
+// A2 at 44.1 kHz 30 ms later, 0.05 only 81.4 %.
+constexpr double kDoubleLagMargin = 0.04;
+
+// Twice the lag is much nearer periodic than the lag itself (aperiodicities,
+// d' or 1 - rho).
+bool MuchNearerPeriodic(double atTwice, double at) {
+  return atTwice < kDoubleLagRatio * at || at - atTwice > kDoubleLagMargin;
+}
+
+// Where the sound is no period, the coarse stage tries once more on the
+// sound through a low-pass (taps 1 4 6 4 1 over 16, cos^4(pi f / rate): -2
+// dB at 0.1 x the rate, -20 dB at 0.3, nothing at the top), at the rates
+// where the shortest period is at least this many samples (from about 34
+// kHz), so that the highest pitch read loses at most 2.8 dB. d' is
+// broadband: noise far above every partial of a string (a cheap input's
+// hiss, the noise-shaped dither of an 8-bit file, 10 to 24 kHz at the
+// level of the note) made every step aperiodic. Only a retry, so that the
+// d' limits keep their meaning where the sound alone was a period (always
+// through the low-pass, a synthetic distorted E2 read 60 cents off in its
+// attack, its d' there lower). On the benchmark's sampled notes as 8-bit
+// files with shaped dither the retry read 97.3 % of the steps instead of
+// 59.2 %, the quiet notes with noise 84.7 % instead of 83.4 %, and moved no
+// other figure. The retry costs a second coarse pass where there is no
+// period.
+constexpr std::size_t kSmoothShortestPeriod = 8;
+
 // The noise floor is this many times the median power of the fine window's
 // spectrum (the median of pure noise power is ln 2 of its mean).
 constexpr double kNoiseFloorFactor = 5.0 / std::numbers::ln2;
@@ -124,8 +157,17 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine, double m
   double lag = 0, aperiodicity = 1;
   std::size_t doubled = 0;
   if (!PickCoarseDip(maxAperiodicity, lag, aperiodicity, doubled)) {
-    estimate.aperiodicity = aperiodicity;
-    return estimate;
+    // Where the sound is no period, perhaps only its noise far above the
+    // partials was: once more through the low-pass.
+    const bool retry = shortest_ >= kSmoothShortestPeriod;
+    if (retry) {
+      Smooth();
+      CoarseDifference();
+    }
+    if (!retry || !PickCoarseDip(maxAperiodicity, lag, aperiodicity, doubled)) {
+      estimate.aperiodicity = aperiodicity;
+      return estimate;
+    }
   }
   if (doubled != 0 && FundamentalIsWeak(lag, ParabolicLag(doubled))) {
     lag = ParabolicLag(doubled);
@@ -137,6 +179,22 @@ PeriodEstimate PeriodAnalysis::Analyse(double& meanSquare, bool refine, double m
   estimate.periodSamples = lag;
   estimate.refined = refine && RefineLag(lag, estimate.periodSamples);
   return estimate;
+}
+
+// The buffer through the binomial low-pass (the ends repeated outward: its
+// two outermost samples at either end lean on them), and its prefix sums of
+// squares again. Linear phase, so every period stays as it was.
+void PeriodAnalysis::Smooth() {
+  double a = frame_[0], b = frame_[0], c = frame_[0], d = frame_[1];
+  for (std::size_t i = 0; i < length_; ++i) {
+    const double e = frame_[std::min(length_ - 1, i + 2)];
+    frame_[i] = (a + 4.0 * b + 6.0 * c + 4.0 * d + e) / 16.0;
+    a = b;
+    b = c;
+    c = d;
+    d = e;
+  }
+  for (std::size_t i = 0; i < length_; ++i) squares_[i + 1] = squares_[i] + frame_[i] * frame_[i];
 }
 
 // d(tau) = Ea + Eb(tau) - 2 r(tau) over the first window_ samples against the
@@ -193,7 +251,7 @@ bool PeriodAnalysis::PickCoarseDip(double maxAperiodicity, double& lag, double& 
   doubled = 0;
   if (depth > kDoubleLagFloor) {
     const std::size_t twice = DipNear(2.0 * static_cast<double>(chosen));
-    if (twice != 0 && DipDepth(twice) < kDoubleLagRatio * depth) doubled = twice;
+    if (twice != 0 && MuchNearerPeriodic(DipDepth(twice), depth)) doubled = twice;
   }
   // A minimum at either end of the range lies outside it.
   if (!IsLocalMinimum(chosen)) return false;
@@ -297,7 +355,7 @@ bool PeriodAnalysis::FundamentalIsWeak(double lag, double twice) {
   double at = 0, atTwice = 0, rho = 0, rhoTwice = 0;
   if (!NewtonOnCorrelation(lag, lag / 4.0, windowLength, at, &rho)) return false;
   if (!NewtonOnCorrelation(twice, lag / 4.0, windowLength, atTwice, &rhoTwice)) return false;
-  return 1.0 - rho > kDoubleLagFloor && 1.0 - rhoTwice < kDoubleLagRatio * (1.0 - rho);
+  return 1.0 - rho > kDoubleLagFloor && MuchNearerPeriodic(1.0 - rhoTwice, 1.0 - rho);
 }
 
 bool PeriodAnalysis::RefineLag(double coarsePeriod, double& periodSamples) {

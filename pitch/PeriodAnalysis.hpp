@@ -6,13 +6,18 @@
 //
 // - the coarse stage is the cumulative-mean-normalised difference function
 //   (d'(tau), the "YIN" measure: 0 for an exactly periodic signal, about 1 for
-//   noise) over lags up to the longest period. The period is the first dip
+//   noise) over lags up to the longest period; where it finds no period,
+//   once more on the buffer through a gentle low-pass, at the rates where
+//   that spares the highest pitch (kSmoothShortestPeriod in the .cpp: noise
+//   far above a string's partials is then not taken for aperiodicity). The
+//   period is the first dip
 //   below kDipThreshold, else the deepest dip. Octave guards: a dip at a
 //   sub-multiple that is nearly as deep is taken instead (and one below the
 //   lag range means a pitch above it, so none); a much deeper dip at twice
-//   the lag is taken instead when the continuous correlation (below) agrees
-//   that the fundamental is weak. Parabolic refinement gives a fraction of a
-//   sample.
+//   the lag (its d' under 0.3 of the lag's, or 0.04 below it: noise raises
+//   both alike) is taken instead when the continuous correlation (below)
+//   agrees that the fundamental is weak. Parabolic refinement gives a
+//   fraction of a sample.
 // - the fine stage maximises the normalised correlation
 //   rho(tau) = c(tau) / sqrt(Ea x Eb(tau)) between a Hann-tapered window and
 //   the signal tau samples on, at the longest multiple of the coarse period
@@ -75,7 +80,8 @@ class PeriodAnalysis {
   // of them (finite values, at most about 1e100 in magnitude) before Analyse.
   double* Buffer() { return frame_; }
 
-  // Analyses the buffer; meanSquare is the mean of its squared samples.
+  // Analyses the buffer (which it may change: fill it again before the next
+  // Analyse); meanSquare is the mean of its squared samples as filled.
   // Without refine the coarse period is the estimate (for a caller that
   // refines it its own way). maxAperiodicity: the d' above which the deepest
   // dip is no period (kMaxAperiodicity, or kAttackAperiodicity in an attack).
@@ -90,6 +96,7 @@ class PeriodAnalysis {
 
   void Release();
 
+  void Smooth();
   void CoarseDifference();
   bool PickCoarseDip(double maxAperiodicity, double& lag, double& aperiodicity, std::size_t& doubled) const;
   bool FundamentalIsWeak(double lag, double twice);

@@ -4,7 +4,9 @@
 # corpus (bench/detector/DetectorSounds.cpp's synthetic sounds; fluidsynth
 # renders of fluid-soundfont-gm's guitar programs 24-31 on the open strings
 # of standard, drop-D and seven-string tuning, and the same renders detuned
-# by exact resampling with sox; the same programs' open strings from two
+# by exact resampling with sox; some of the undetuned renders through a
+# microphone's, a phone's or a room's conditions (bench/detector/conditions.sh);
+# the same programs' open strings from two
 # other sound banks, TimGM6mb and MuseScore General, scored apart as banks
 # the detector was never tuned on), measures each sampled note's first partial
 # on its own (over 1 s, and step by step over 200 ms windows centred on each
@@ -72,6 +74,9 @@ for program in 24 25 26 27 28 29 30 31; do
   done
 done
 
+# The same clean notes as a microphone, a phone or a room gives them.
+"$here/conditions.sh" "$work"
+
 # The other banks: each program's open strings, not detuned.
 bank=0
 for other in "${other_banks[@]}"; do
@@ -116,6 +121,18 @@ PYTHON
   printf '%s\tsequence\t82.406889\t0\t8.4\t%s\n' "$file" "${notes%,}" >> "$work/wav/manifest.tsv"
 done
 
+# aubio's hop is 10 ms at any rate, its window 2048 samples at 48 kHz (43
+# ms), halved at lower rates while longer than 85 ms (1024 at 16 kHz, 512 at
+# 8 kHz); measured before the timing, not inside it.
+declare -A window hop
+while IFS=$'\t' read -r name _; do
+  rate=$(soxi -r "$work/wav/$name.wav")
+  size=2048
+  while [ $((size * 48000)) -gt $((4096 * rate)) ]; do size=$((size / 2)); done
+  window[$name]=$size
+  hop[$name]=$((rate / 100))
+done < "$work/wav/manifest.tsv"
+
 # Every method over every file, one process at a time, CPU time summed.
 methods="listener yin yinfft yinfast mcomb fcomb schmitt specacf"
 : > "$work/cpu.tsv"
@@ -126,7 +143,7 @@ for method in $methods; do
     if [ "$method" = listener ]; then
       "$binary" listen --headless --no-settings --print --input-wav "$work/wav/$name.wav" > "$work/out/$method/$name.txt"
     else
-      aubiopitch -i "$work/wav/$name.wav" -p "$method" -B 2048 -H 480 > "$work/out/$method/$name.txt"
+      aubiopitch -i "$work/wav/$name.wav" -p "$method" -B "${window[$name]}" -H "${hop[$name]}" > "$work/out/$method/$name.txt"
     fi
   done < "$work/wav/manifest.tsv"
   end=$(awk '{ print $16 + $17 }' /proc/$$/stat)

@@ -96,10 +96,16 @@ class Sampled:
         }
 
 
+# The clean notes the conditions group is made from (cond_CONDITION_NOTE).
+condition_sources = {row[0].split('_', 2)[2] for row in rows if row[1] == 'conditions'}
+conditions = {}
+
+
 def score(method):
     f = {}
     stiff_err, stiff_files, stiff_ok = [], 0, 0
-    sampled = {'sampled': Sampled(), 'banks': Sampled()}
+    sampled = {'sampled': Sampled(), 'banks': Sampled(), 'conditions': Sampled()}
+    per_condition = conditions[method] = {'clean': Sampled()}
     lead_steps = lead_read = alone_steps = alone_read = 0
     noisy_steps = noisy_read = noisy_wrong = 0
     quiet_steps = quiet_read = 0
@@ -122,6 +128,11 @@ def score(method):
             stiff_ok += len(errs) == len(steps) and all(abs(e) <= 1 for e in errs)
         elif group in sampled:
             sampled[group].add(r, name, hz, onset, end, float(extra))
+            if group == 'conditions':
+                condition = name.split('_')[1]
+                per_condition.setdefault(condition, Sampled()).add(r, name, hz, onset, end, float(extra))
+            elif name in condition_sources:
+                per_condition['clean'].add(r, name, hz, onset, end, float(extra))
         elif group == 'sequence':
             # Each note from 150 ms after it is plucked until the next: named
             # (within 50 cents of its key, the samples' tunings being a few
@@ -198,6 +209,7 @@ def score(method):
     f['B0: first reading, ms'] = max(bass_first) if bass_first else float('nan')
     f['sawtooth E5, sine C8: median error, cents'] = statistics.median(top) if top else float('nan')
     f.update(sampled['banks'].figures('other banks'))
+    f.update(sampled['conditions'].figures('conditions'))
     f['CPU per second of input, ms'] = 10 * float(cpu[method]) / seconds * 1000 / 1000
     return f
 
@@ -211,3 +223,19 @@ for key in scores[methods[0]]:
         v = scores[m][key]
         cells.append(v if isinstance(v, str) else ('-' if v != v else f'{v:.3f}' if abs(v) < 10 else f'{v:.1f}'))
     print(f'| {key} | ' + ' | '.join(cells) + ' |')
+
+# Each condition apart, one compact cell a method: median error (cents) /
+# steps with a wrong note or octave (%) / steps with a reading (%) / first
+# reading within 100 ms (% files); "clean" is the same notes unconditioned.
+if condition_sources:
+    print()
+    print('| condition: median error / wrong % / reading % / first within 100 ms % | ' + ' | '.join(methods) + ' |')
+    print('|---|' + '---|' * len(methods))
+    for condition in conditions[methods[0]]:
+        cells = []
+        for m in methods:
+            g = conditions[m][condition].figures('c')
+            cells.append('{:.3f} / {:.2f} / {:.1f} / {:.1f}'.format(
+                g['c: median error, cents'], g['c: steps with a wrong note or octave, %'],
+                g['c: steps with a reading, %'], g['c: first reading within 100 ms (B1 up), % files']))
+        print(f'| {condition} | ' + ' | '.join(cells) + ' |')
