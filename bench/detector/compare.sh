@@ -95,11 +95,16 @@ done
 # and down again (and F#2 G#2 B2), 0.6 s apiece, each note released as the
 # next is plucked, so the one before still rings under it (not the
 # harmonics program, which sounds above its keys: these are scored against
-# the keys).
+# the keys). Also, scored apart as never tuned on ("other banks and
+# orders"): the same order from the two other banks, and E4 down to E2 then
+# D2 G2 B2 E3 A3 D4 from all three.
 sequence="40 45 50 55 59 64 59 55 50 45 40 42 44 47"
-for program in 24 25 26 27 28 29 30; do
-  file="sequence_${program}"
-  python3 - "$program" "$work/note.mid" $sequence <<'PYTHON'
+reverse="64 59 55 50 45 40 38 43 47 52 57 62"
+# sequence_file BANK PROGRAM FILE GROUP NOTE...
+sequence_file() {
+  local bank=$1 program=$2 file=$3 group=$4 notes
+  shift 4
+  python3 - "$program" "$work/note.mid" "$@" <<'PYTHON'
 import struct, sys
 program, path, notes = int(sys.argv[1]), sys.argv[2], [int(n) for n in sys.argv[3:]]
 def vlq(n):
@@ -116,9 +121,23 @@ events += vlq(480) + bytes([0xff, 0x2f, 0])
 with open(path, 'wb') as f:
     f.write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(events)) + events)
 PYTHON
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$soundfont" "$work/note.mid" >/dev/null 2>&1
-  notes=$(for n in $sequence; do awk -v n="$n" 'BEGIN { printf "%.6f,", 440 * 2 ^ ((n - 69) / 12) }'; done)
-  printf '%s\tsequence\t82.406889\t0\t8.4\t%s\n' "$file" "${notes%,}" >> "$work/wav/manifest.tsv"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$bank" "$work/note.mid" >/dev/null 2>&1
+  notes=$(for n in "$@"; do awk -v n="$n" 'BEGIN { printf "%.6f,", 440 * 2 ^ ((n - 69) / 12) }'; done)
+  printf '%s\t%s\t82.406889\t0\t8.4\t%s\n' "$file" "$group" "${notes%,}" >> "$work/wav/manifest.tsv"
+}
+for program in 24 25 26 27 28 29 30; do
+  # shellcheck disable=SC2086
+  sequence_file "$soundfont" "$program" "sequence_${program}" sequence $sequence
+  # shellcheck disable=SC2086
+  sequence_file "$soundfont" "$program" "sequence_r_${program}" bankseq $reverse
+  bank=0
+  for other in "${other_banks[@]}"; do
+    bank=$((bank + 1))
+    # shellcheck disable=SC2086
+    sequence_file "$other" "$program" "sequence_bank${bank}_${program}" bankseq $sequence
+    # shellcheck disable=SC2086
+    sequence_file "$other" "$program" "sequence_r_bank${bank}_${program}" bankseq $reverse
+  done
 done
 
 # aubio's hop is 10 ms at any rate, its window 2048 samples at 48 kHz (43

@@ -111,7 +111,7 @@ def score(method):
     quiet_steps = quiet_read = 0
     sec_steps = sec_named = sec_octave = 0
     strum_read = strum_out = 0
-    seq_steps = seq_named = seq_wrong = 0
+    seq = {'sequence': [0, 0, 0], 'bankseq': [0, 0, 0]}  # steps, named, wrong
     lags, settles, sharp = [], [], []
     bass_err, bass_first = [], []
     top = []
@@ -133,15 +133,15 @@ def score(method):
                 per_condition.setdefault(condition, Sampled()).add(r, name, hz, onset, end, float(extra))
             elif name in condition_sources:
                 per_condition['clean'].add(r, name, hz, onset, end, float(extra))
-        elif group == 'sequence':
+        elif group in seq:
             # Each note from 150 ms after it is plucked until the next: named
             # (within 50 cents of its key, the samples' tunings being a few
             # cents off), or a wrong note shown.
             for i, key in enumerate(float(x) for x in extra.split(',')):
                 for _, h in judged(r, 0.6 * i + 0.15, 0.6 * i + 0.59):
-                    seq_steps += 1
-                    seq_named += h > 0 and abs(cents(h, key)) < 50
-                    seq_wrong += h > 0 and abs(cents(h, key)) >= 50
+                    seq[group][0] += 1
+                    seq[group][1] += h > 0 and abs(cents(h, key)) < 50
+                    seq[group][2] += h > 0 and abs(cents(h, key)) >= 50
         elif group == 'lead':
             steps = judged(r, 0, onset - 0.01)
             lead_steps += len(steps)
@@ -202,8 +202,10 @@ def score(method):
     f['second string 20 dB below: plucked one named, % steps'] = 100 * sec_named / max(1, sec_steps)
     f['second string: wrong-octave steps'] = sec_octave
     f['strum: readings off every chord string by > 2 cents, %'] = 100 * strum_out / max(1, strum_read)
-    f['strings one after another: the note named, % steps'] = 100 * seq_named / max(1, seq_steps)
-    f['strings one after another: a wrong note shown, % steps'] = 100 * seq_wrong / max(1, seq_steps)
+    for group, label in (('sequence', 'strings one after another'), ('bankseq', '... other banks and orders')):
+        steps, named, wrong = seq[group]
+        f[f'{label}: the note named, % steps'] = 100 * named / max(1, steps)
+        f[f'{label}: a wrong note shown, % steps'] = 100 * wrong / max(1, steps)
     f['B0/E1 stiff bass: median error from 400 ms, cents'] = statistics.median(bass_err) if bass_err else float('nan')
     f['B0/E1 stiff bass: 90th percentile, cents'] = pct(bass_err, 0.9)
     f['B0: first reading, ms'] = max(bass_first) if bass_first else float('nan')
