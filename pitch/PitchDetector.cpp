@@ -71,7 +71,13 @@ constexpr double kSettleSeconds = 0.06;
 // there before, an A2 over a D3 14 % with 1 % there before, and an A2 whose
 // first partial hardly rises over an E2 2 % on it (so that its octave, tried
 // later, is not taken). The partials of the new series' fit where the old
-// string had kSharedOldShare of what rose are left out.
+// string had kSharedOldShare of what rose are left out. A series whose
+// first partial did not rise is taken when its partials off the series of
+// 2, 3 and 5 times it each hold kPartedShare of the risen power: a G2
+// plucked over a D2 (the fluid bank's nylon and steel, G1 their common
+// period) holds 0 on its first partial and 6.7 to 9.6 % (steel) and 55 %
+// (nylon) on its odd partials 3, 5, ...; its twelfth below over an E3 (C2
+// for a G3) holds nothing off the series of 3.
 constexpr int kMaxSeriesMultiple = 5;
 constexpr int kSeriesPartials = kMaxSeriesMultiple * PartialFit::kMaxPartials;
 constexpr double kBelowShare = 0.08;
@@ -80,6 +86,7 @@ constexpr double kOffRisenShare = 0.2;
 constexpr double kOldShare = 0.1;
 constexpr double kSharedOldShare = 0.1;
 constexpr double kOldOverRisen = 2;
+constexpr double kPartedShare = 0.05;
 // A new string's fit when the common period lies below the range: windows
 // of this many periods (a Hann window's first null 2 / 8 of the frequency
 // away: the partials of an A2 and an E2 lie 1 / 4 of the A2 apart), and the
@@ -324,8 +331,9 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
       fit.firstPartialDb >= -PartialFit::kStrongFirstDb) {
     return true;
   }
-  for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
-    if (m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) continue;
+  // The series of m by the shares that rose (all but its first partial's).
+  const auto isSeries = [&](int m) {
+    if (m > kMaxSeriesMultiple || m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) return false;
     double below = 0, offRisen = 0, offOld = 0;
     for (int n = 1; n <= count; ++n) {
       const auto at = static_cast<std::size_t>(n);
@@ -334,11 +342,26 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
       offOld += old[at];
       if (n < m) below += risen[at];
     }
-    const double first = risen[static_cast<std::size_t>(m)];
-    if (below > kBelowShare * allRisen || first < kFirstShare * allRisen || offRisen > kOffRisenShare * allRisen ||
-        offOld < kOldShare * allRisen || offOld < kOldOverRisen * offRisen) {
-      continue;
+    return below <= kBelowShare * allRisen && offRisen <= kOffRisenShare * allRisen && offOld >= kOldShare * allRisen &&
+           offOld >= kOldOverRisen * offRisen;
+  };
+  const auto firstRose = [&](int m) { return risen[static_cast<std::size_t>(m)] >= kFirstShare * allRisen; };
+  for (int m = 2; m <= kMaxSeriesMultiple; ++m) {
+    if (!isSeries(m)) continue;
+    // A series whose first partial did not rise is still the new string's
+    // when what rose on it lies also off the series of 2m, 3m and 5m (its
+    // partials have no larger common divisor): a G2's first partial, a bin
+    // and a half from a D2's ringing on, never rises by 9 dB there, and
+    // without this the octave above (the series of 2m) was read. (With the
+    // series of 2m alone, a G3 over an E3 read a twelfth below: C2, whose
+    // odd partials 3, 9, 15 are the G3's.)
+    bool parted = true;
+    for (int j : {2, 3, 5}) {
+      double off = 0;
+      for (int k = 2; k * m <= count; ++k) off += k % j != 0 ? risen[static_cast<std::size_t>(k * m)] : 0.0;
+      parted = parted && off >= kPartedShare * allRisen;
     }
+    if (!firstRose(m) && !parted) continue;
     // The new string's partials that share their band with the old one's
     // are left out of its fit (the two beat there).
     std::uint32_t leaveOut = 0;

@@ -59,7 +59,10 @@
 // multiple m of it (m = 2 to 5, the lowest first, never the note shown
 // before) is the new string's when, of the power that rose at the onset, its
 // partials below it hold at most 8 % (a string has nothing below its first
-// partial), its first partial at least 1 %, the partials off it at most 20
+// partial), its first partial at least 1 % (or, where that did not rise,
+// its partials off the series of 2, 3 and 5 times it at least 5 % each: a
+// G2's first partial, a bin and a half from a D2's ringing on, never rises
+// by 9 dB, and the octave above was read), the partials off it at most 20
 // %, and at least 10 % was there before the onset off the series (the old
 // string), twice what rose there. Its fit is the candidate, over windows as
 // long as the common period's (which part the two strings' partials) and

@@ -346,11 +346,13 @@ TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
   struct Case {
     double ringing, plucked, quieterDb;
     bool named;
+    double firstGain = 1;  // the new string's first partial
   };
-  const Case cases[] = {{82.41, 110.0, 0, true},    {82.41, 110.0, 6, false},   {110.0, 146.83, 0, true},
-                        {110.0, 146.83, 6, true},   {146.83, 196.0, 0, true},   {146.83, 196.0, 6, true},
-                        {196.0, 246.94, 0, true},   {246.94, 329.63, 6, true},  {146.83, 110.0, 0, true},
-                        {110.0, 82.41, 0, true}};
+  const Case cases[] = {{82.41, 110.0, 0, true},         {82.41, 110.0, 6, false},   {110.0, 146.83, 0, true},
+                        {110.0, 146.83, 6, true},        {146.83, 196.0, 0, true},   {146.83, 196.0, 6, true},
+                        {196.0, 246.94, 0, true},        {246.94, 329.63, 6, true},  {146.83, 110.0, 0, true},
+                        {110.0, 82.41, 0, true},         {73.42, 98.0, 0, true, 0.03},
+                        {220.0, 293.66, 0, true},   {246.94, 329.63, 0, true}};
   constexpr double kSecond = 1.2;  // seconds: the new pluck
   constexpr double kJudged = 0.6;  // seconds after it judged (as long as a string is tuned for)
   for (const Case& c : cases) {
@@ -364,11 +366,12 @@ TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
     next.silenceBefore = kSecond;
     next.peak = first.peak * std::pow(10.0, -c.quieterDb / 20);
     next.seed = 2;
+    next.firstPartialGain = c.firstGain;
     std::vector<float> sound = StiffString(first, kRate);
     const std::vector<float> later = StiffString(next, kRate);
     for (std::size_t i = 0; i < sound.size(); ++i) sound[i] += later[i];
     const std::string what = std::to_string(c.plucked) + " Hz over " + std::to_string(c.ringing) + " Hz, " +
-                             std::to_string(c.quieterDb) + " dB quieter";
+                             std::to_string(c.quieterDb) + " dB quieter, first partial x " + std::to_string(c.firstGain);
     int named = 0, steps = 0;
     double firstNamed = -1;
     for (const PitchReading& r : DetectAll(sound, kRate)) {
