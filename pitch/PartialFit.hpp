@@ -24,7 +24,9 @@
 // - a weighted least-squares line through (f_n / n)^2 = f0^2 + f0^2 B n^2
 //   (weights n^2 x the partial's power, which is how precisely its phase says
 //   f0) gives f0 and B, and the reading is f1 = f0 sqrt(1 + B), the first
-//   partial itself, also where that partial is weak or missing.
+//   partial itself, also where that partial is weak or missing (the line
+//   through the first kReadingPartials only, outside an attack; the
+//   confidence below through all).
 //
 // Confidence: partials under kPartialSnr x the noise floor (the median power
 // of the spectrum) or kRelativeFloor below the strongest are left out; a fit
