@@ -301,7 +301,18 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
   candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
   candidate.partials = fit.partials;
-  candidate.rough = (swelling_ && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful || fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+  // A fit beyond PartialFit::kLooseResidualCents (the limit outside an
+  // attack) is rough past kAttackSeconds in a swell, and after a spectral
+  // onset that followed the last attack: the attack's windows then hold both
+  // strings, and so loose a fit is their mix, not the new string settling.
+  // (A G2 plucked as loud as a D2 ringing on fitted 7.5 to 12.9 cents off
+  // the model there, at 95.8 to 98.1 Hz; their times lay 5 ms apart, as the
+  // windows grew from the attack, so the line through them rose 33 cents in
+  // 14 ms and read 102.3 Hz, a G#2, for four steps. Rough, they move no
+  // reading: the G2 reads from its first fit within the limit, 30 ms later.)
+  const bool looseIsRough = swelling_ || afterSpectralOnset;
+  candidate.rough = (looseIsRough && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful ||
+                    fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
 }
 
 // After a pluck heard while another string rings on, the period both share

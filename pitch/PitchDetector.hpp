@@ -39,8 +39,9 @@
 // when its first partial sounds within PartialFit::kStrongFirstDb of the
 // strongest (a chord's common period, the likeliest doubtful period to fit,
 // lacks it), and a candidate from a doubtful period or a fit beyond
-// PartialFit::kAttackResidualCents (beyond kLooseResidualCents, past
-// kAttackSeconds in a swell) is rough: it may start a note (PitchHold)
+// PartialFit::kAttackResidualCents (beyond kLooseResidualCents past
+// kAttackSeconds in a swell, or after a spectral onset that followed the
+// last attack, whose windows hold both strings) is rough: it may start a note (PitchHold)
 // but moves no reading shown. Where the deepest dip's fit fails or holds a
 // lone partial (a resonance, the pick's fizz), the next deepest dip is tried
 // too, its fit taken as a rough candidate when it is a string of at least
@@ -79,7 +80,11 @@
 // in other orders, from a dropped D and at 44.1 kHz: 2.0 to 0.5 % and 84 to
 // 92 %); without the rules that keep it from single notes (the
 // note shown before, the onset after the last attack, an earlier pluck) it
-// gave wrong octaves in 2 % of their steps. A candidate whose own first
+// gave wrong octaves in 2 % of their steps. With a loose fit after the
+// onset rough (above: the two strings' mix, whose scattered candidates
+// started a line read a semitone off), 0 % and 95.6 % (on 42 held-out
+// sequences a wrong note in 0.033 % of the steps instead of 0.070 %, the
+// note named in 97.0 % as before). A candidate whose own first
 // partial sounds (within 20 dB of its strongest) is never taken for a
 // common period: on sequences rendered from another bank and in other
 // orders (F#2 over E2, E2 over B2, D2 over A2) it read their octaves.

@@ -341,7 +341,9 @@ TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
 // under a G3 and a B3), and the new string is named within 200 ms and in
 // most steps of the 0.6 s after. An A2 6 dB below an E2 (their common period below the
 // range, their partials 27.5 Hz apart) reads nothing rather than a wrong
-// note.
+// note. A G2 as loud as the D2 under it, its first partial weakened or
+// not, reads no G#2 from the loose fits of the two strings' mix after its
+// pluck.
 TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
   struct Case {
     double ringing, plucked, quieterDb;
@@ -352,7 +354,7 @@ TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
                         {110.0, 146.83, 6, true},        {146.83, 196.0, 0, true},   {146.83, 196.0, 6, true},
                         {196.0, 246.94, 0, true},        {246.94, 329.63, 6, true},  {146.83, 110.0, 0, true},
                         {110.0, 82.41, 0, true},         {73.42, 98.0, 0, true, 0.03},
-                        {220.0, 293.66, 0, true},   {246.94, 329.63, 0, true}};
+                        {73.42, 98.0, 0, true},     {220.0, 293.66, 0, true},   {246.94, 329.63, 0, true}};
   constexpr double kSecond = 1.2;  // seconds: the new pluck
   constexpr double kJudged = 0.6;  // seconds after it judged (as long as a string is tuned for)
   for (const Case& c : cases) {
