@@ -17,9 +17,7 @@ source "$(dirname "$0")/../tests/window/support.sh"
 
 start_xvfb 1280x1024
 
-"$binary" >/dev/null 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared"
+start_program || fail "no window appeared"
 
 expected="$(sed -n 's/^StartupWMClass=//p' "$out/io.github.harmonimeter.Harmonimeter.desktop")"
 class="$(xprop -id "$window" WM_CLASS)"
@@ -34,7 +32,7 @@ for _ in $(seq 100); do
 done
 grep -q 'Icon (64 x 64)' <<<"$icon" || fail "the window has no 64x64 icon: $icon"
 
-xdotool key --window "$window" 3
+xdotool key --window "$window" 3 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "the program did not end on key 3"
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 echo "PASS: the window's class is $expected and it carries a 64x64 icon"

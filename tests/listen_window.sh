@@ -34,16 +34,10 @@ sox -n -r 48000 -c 1 -b 16 "$work/tone.wav" synth 2 sawtooth 110.25 vol 0.5 || f
 moving="-fill black -draw 'rectangle 120,172 527,203' -draw 'rectangle 120,262 527,338'"
 eval convert "$work/listen.png" $moving "$work/listen-still.png"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/tone.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
-  "$binary" listen --no-settings --scaling fit >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared"
+start_xvfb 1280x1024
+# SDL's disk driver: the capture device reads the tone's raw file.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/tone.raw" SDL_DISKAUDIOFILE="$work/out.raw"
+start_program listen --no-settings --scaling fit || fail "no window appeared"
 
 # The window shows the headless picture once the detector has settled.
 matched=""
@@ -75,16 +69,14 @@ for _ in $(seq 25); do
 done
 [ -n "$gone" ] || fail "S did not take the needle away"
 
-xdotool key --window "$window" q
+xdotool key --window "$window" q 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "the program did not end on Q"
 [ "$status" -eq 0 ] || fail "exit status $status after Q"
 
 # No capture device, in the window: the window says so in light red and waits
 # for a key; then status 1, the same message on standard error.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/missing.raw" SDL_DISKAUDIOFILE="$work/out.raw" \
-  "$binary" listen --no-settings --scaling fit >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared without a capture device"
+SDL_DISKAUDIOFILEIN="$work/missing.raw" start_program listen --no-settings --scaling fit ||
+  fail "no window appeared without a capture device"
 said=""
 for _ in $(seq 50); do
   sleep 0.2
@@ -94,7 +86,7 @@ for _ in $(seq 50); do
 done
 [ -n "$said" ] || fail "the window does not say that there is no capture device"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended before a key was pressed"
-xdotool key --window "$window" space
+xdotool key --window "$window" space 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "the program did not end on a key"
 [ "$status" -eq 1 ] || fail "status $status without a capture device"
 grep -q -- "--list-inputs" "$work/program.err" && grep -q -- "--input-wav" "$work/program.err" ||

@@ -19,9 +19,7 @@ source "$(dirname "$0")/window/support.sh"
 
 "$binary" --headless --keys '2,snap=tuning' --snap-dir "$work" || fail "the headless run failed"
 start_xvfb 1280x1024
-"$binary" --scaling fit >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared"
+start_program --scaling fit || fail "no window appeared"
 
 for gap in 0.05 0.2 0.5; do
   for round in $(seq 10); do
@@ -49,7 +47,7 @@ done
 
 xdotool key --window "$window" 7
 sleep 0.3
-xdotool key --window "$window" 3
+xdotool key --window "$window" 3 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "the program did not end on keys 7 and 3"
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 echo "PASS: 30 rounds of 32767x32767 resizes, then the right picture"

@@ -16,9 +16,7 @@ source "$(dirname "$0")/window/support.sh"
 start_xvfb 1280x1024
 
 for signal in INT TERM HUP; do
-  "$binary" --no-settings --hold >"$work/program.out" 2>"$work/program.err" &
-  program_pid=$!
-  window="$(find_window)" || fail "no window appeared"
+  start_program --no-settings --hold || fail "no window appeared"
   xdotool key --window "$window" 2
   sleep 0.3
   xdotool key --window "$window" 1  # held: the note sounds until the signal

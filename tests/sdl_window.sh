@@ -23,9 +23,7 @@ source "$(dirname "$0")/window/support.sh"
 # A virtual X server on a free display number.
 start_xvfb 1280x1024
 
-"$binary" --scaling fit >"$work/program.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared"
+start_program --scaling fit || fail "no window appeared"
 xdotool key --window "$window" 2
 
 # The screenshot, once it shows the tuning screen (the window draws on its own time).
@@ -75,15 +73,13 @@ await_string_colour FFFF55 100 || fail "string 1 did not turn yellow again after
 
 xdotool key --window "$window" 7
 sleep 0.3
-xdotool key --window "$window" 3
+xdotool key --window "$window" 3 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "the program did not end on keys 7 and 3"
 [ "$status" -eq 0 ] || fail "exit status $status after key 3"
 
 # The border colour around the picture: the background set to blue by "color",
 # the picture filled white; the margin shows blue, the picture white.
-"$binary" draw --window 'color 15 1' 'macro BM0,0 P15,15' >"$work/draw.out" 2>"$work/program.err" &
-program_pid=$!
-window="$(find_window)" || fail "no window appeared for draw --window"
+start_program draw --window 'color 15 1' 'macro BM0,0 P15,15' || fail "no window appeared for draw --window"
 bordered=""
 for _ in $(seq 50); do
   sleep 0.1
@@ -94,7 +90,7 @@ for _ in $(seq 50); do
   [ "$(convert "$work/border.png" -format '%[hex:p{990,740}]' info:-)" = "0000AA" ] && { bordered=1; break; }
 done
 [ -n "$bordered" ] || fail "the window does not show the blue border around the white picture"
-xdotool key --window "$window" space
+xdotool key --window "$window" space 2>/dev/null  # the window may be gone before the key's release
 wait_for_end || fail "draw --window did not end on a key"
 [ "$status" -eq 0 ] || fail "draw --window ended with status $status"
 echo "PASS: the window shows the headless picture ($differing pixels differ) and ends with status 0"

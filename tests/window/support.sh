@@ -64,10 +64,13 @@ wait_for_end() {
 }
 
 # start_program ARGS...: "$binary" ARGS in the background (its output in the
-# work folder) and its window in $window. Now and then, under load, the X
-# server turns away a client's first connection (SDL then finds only its
-# offscreen driver and the program says it has no display): that is given
-# one more try, said on standard output.
+# work folder) and its window in $window. The X server starts afresh whenever
+# its last client leaves (the window search, a program that ended) and turns
+# away a client that connects meanwhile (SDL then finds only its offscreen
+# driver and the program says it has no display): that is given one more try,
+# said on standard output. (-noreset would keep the server as it is, but then a
+# window that closes leaves the keyboard's focus nowhere, and SDL types no text
+# into a window without focus.)
 start_program() {
   local attempt
   for attempt in 1 2; do
