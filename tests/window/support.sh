@@ -68,9 +68,8 @@ wait_for_end() {
 # its last client leaves (the window search, a program that ended) and turns
 # away a client that connects meanwhile (SDL then finds only its offscreen
 # driver and the program says it has no display): that is given one more try,
-# said on standard output. (-noreset would keep the server as it is, but then a
-# window that closes leaves the keyboard's focus nowhere, and SDL types no text
-# into a window without focus.)
+# said on standard output. (With -noreset the server is kept as it is, but then
+# typed digits stopped reaching a window opened after others had closed.)
 start_program() {
   local attempt
   for attempt in 1 2; do
