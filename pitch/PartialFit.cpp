@@ -18,6 +18,8 @@ constexpr std::size_t kSmallestSize = 64;     // FFT points of the shortest tran
 constexpr std::size_t kWindowQuantum = 32;    // window lengths are rounded up to this, so the
                                               // window is remade only when the note changes
 constexpr double kHighestPartialOfRate = 0.45;
+constexpr double kMissingOddDb = 25;
+constexpr double kLoudNeighboursDb = 10;  // above the partials' floor
 constexpr double kMaxCentsFromRough = 50;     // f1 this far from the period stage's estimate is not it
 constexpr std::size_t kMedianStride = 2;
 
@@ -202,8 +204,10 @@ bool PartialFit::MeasureBand(double centreHz, double spacingHz, Band& band) cons
 // of the note: a quieter second string, or the octave guard's mistake); else 1.
 double PartialFit::Correction(double roughHz, double noise) {
   const double top = kHighestPartialOfRate * rate_;
+  std::array<double, kMaxPartials + 1> powers{};  // band n's peak, the noise where there is none
+  int measured = 0;
   for (int m : {2, 3}) {
-    double on = 0, off = 0;
+    double on = 0, off = 0, strongestOn = 0;
     int onCount = 0;
     bool lowestEmpty = true;  // the partials below m hold nothing above the noise
     for (int n = 1; n <= kMaxPartials && n * roughHz < top; ++n) {
@@ -212,16 +216,40 @@ double PartialFit::Correction(double roughHz, double noise) {
       const double power = std::max(band.power, noise);
       // (A peak at the band's edge is the slope of the partial beside it.)
       if (n < m && inside && band.power > kPartialSnr * noise) lowestEmpty = false;
+      powers[static_cast<std::size_t>(n)] = inside ? power : noise;
+      measured = n;
       if (n % m == 0) {
         on += power;
+        strongestOn = std::max(strongestOn, power);
         ++onCount;
       } else {
         off += power;
       }
     }
     if (lowestEmpty && onCount >= 2 && off < kSubharmonicRatio * on) return m;
+    if (m == 2 && powers[1] < strongestOn && OddPartialsMissing(powers.data(), measured, noise)) return m;
   }
   return 1;
+}
+
+// Whether partials 3 and 5 of a series lie far below the even ones beside
+// them: each at least kMissingOddDb under its two neighbours' mean in dB,
+// and those well above the noise. Then the series is a string an octave up,
+// and its first partial a short low sound of its own under it (the body's
+// thump, a sympathetic string): a string has its odd partials (a pluck at the
+// middle takes the even ones; one at a third, the third and sixth). On the
+// benchmark's sampled guitars, in about 190 000 steps of single notes, one
+// candidate had both 25 dB under so, none other 7; in a nylon A4's first
+// 50 ms on a bank it was never tuned on, with a thump an octave down in
+// the sample, 55 to 60.
+bool PartialFit::OddPartialsMissing(const double* powers, int measured, double noise) {
+  if (measured < 6) return false;
+  const double loudDb = 10.0 * std::log10(kPartialSnr * noise) + kLoudNeighboursDb;
+  for (int n : {3, 5}) {
+    const double neighboursDb = 5.0 * (std::log10(powers[n - 1]) + std::log10(powers[n + 1]));
+    if (neighboursDb < loudDb || neighboursDb - 10.0 * std::log10(powers[n]) < kMissingOddDb) return false;
+  }
+  return true;
 }
 
 PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::size_t limit, bool attack,

@@ -52,7 +52,10 @@
 // subharmonic in every step once the limit passed 5 cents.) When the partials below 2 (or 3)
 // of the rough frequency hold only noise and those not at its multiples of 2
 // (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
-// string, or the octave guard's mistake) and it is multiplied up first.
+// string, or the octave guard's mistake) and it is multiplied up first. So
+// it is, too, when its partials 3 and 5 are missing beside strong even ones
+// and its first partial is weaker than the strongest of those: a low sound
+// of its own an octave under a pluck (the body's thump; OddPartialsMissing).
 //
 // All buffers and FFTs (pitch/Fft.hpp, one per power of two up to the
 // longest window) are made by the constructor; Fit allocates nothing. Not
@@ -157,6 +160,7 @@ class PartialFit {
   double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
   double Correction(double roughHz, double noise);
+  static bool OddPartialsMissing(const double* powers, int measured, double noise);
   void AnchoredFit(double roughHz, double floor, PartialEstimate& estimate);
   void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents,
                 int readingPartials) const;

@@ -568,6 +568,32 @@ TEST(PitchFirstPartialTest, AResonanceInTheAttackIsNotTheNote) {
   }
 }
 
+// A short low sound an octave under the string as it is plucked (the body's
+// thump, a sympathetic string) is not the note: the string's odd partials
+// from the low sound's point of view are missing.
+TEST(PitchFirstPartialTest, AThumpAnOctaveDownInTheAttackIsNotTheNote) {
+  for (double level : {0.5, 1.0}) {
+    for (double f1 : {440.0, 293.66}) {
+      StiffPluck pluck;
+      pluck.f1 = f1;
+      pluck.stiffness = 1e-4;
+      pluck.seconds = 0.8;
+      std::vector<float> sound = StiffString(pluck, kRate);
+      const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+      for (std::size_t i = start; i < sound.size(); ++i) {
+        const double t = static_cast<double>(i - start) / kRate;
+        const double thump = std::exp(-t / 0.015) * std::sin(std::numbers::pi * f1 * t);
+        sound[i] += static_cast<float>(level * pluck.peak * thump);
+      }
+      const std::string what = std::to_string(f1) + " Hz, thump x" + std::to_string(level);
+      const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + 0.5);
+      EXPECT_GE(judged.first, 0) << what;
+      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+    }
+  }
+}
+
 // The same attack without a string, a burst of noise through the clipper,
 // shows nothing.
 TEST(PitchFirstPartialTest, ADistortedNoiseBurstShowsNothing) {
