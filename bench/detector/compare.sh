@@ -8,7 +8,9 @@
 # microphone's, a phone's or a room's conditions (bench/detector/conditions.sh);
 # the same programs' open strings from two
 # other sound banks, TimGM6mb and MuseScore General, scored apart as banks
-# the detector was never tuned on), measures each sampled note's first partial
+# the detector was never tuned on; fretted notes at three plucking
+# strengths from MuseScore General and csound's GM bank, apart too),
+# measures each sampled note's first partial
 # on its own (over 1 s, and step by step over 200 ms windows centred on each
 # step, the truth each step is scored against), runs `harmonimeter listen --headless --print` and `aubiopitch`
 # (yin yinfft yinfast mcomb fcomb schmitt specacf, hop 10 ms) over every
@@ -32,15 +34,16 @@ hm_install_missing_packages "${HM_BENCH_PACKAGES[@]}"
 mkdir -p "$work/wav" "$work/out" "$work/truth"
 "$sounds" make "$work/wav"
 
-# A one-track MIDI file: program $1, note $2 held 2 s, then 0.5 s of nothing.
+# A one-track MIDI file: program $1, note $2 held 2 s (velocity $4, 100
+# when not given), then 0.5 s of nothing, into $3.
 midi_file() {
-  local program note
-  program=$(printf '\\x%02x' "$1"); note=$(printf '\\x%02x' "$2")
+  local program note velocity
+  program=$(printf '\\x%02x' "$1"); note=$(printf '\\x%02x' "$2"); velocity=$(printf '\\x%02x' "${4:-100}")
   {
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
     printf 'MTrk\x00\x00\x00\x11'
     printf "\\x00\\xc0${program}"
-    printf "\\x00\\x90${note}\\x64"
+    printf "\\x00\\x90${note}${velocity}"
     printf "\\x8f\\x00\\x80${note}\\x40"
     printf '\x83\x60\xff\x2f\x00'
   } > "$3"
@@ -87,6 +90,27 @@ for other in "${other_banks[@]}"; do
       midi_file "$program" "$note" "$work/note.mid"
       fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
       measure_note "$file" banks "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+    done
+  done
+done
+
+# Fretted notes, plucked soft, medium and hard (velocities 40, 100, 127 in
+# turn), from MuseScore General and from a bank no other group uses, csound's
+# GM bank: C2 F2 G2 A#2 C3 E3 F3 A3 C4 D4 G4 A4 C5 E5, every program but
+# the harmonics. Scored apart ("fretted").
+fretted_banks=(/usr/share/sounds/sf3/MuseScore_General_Lite.sf3 /usr/share/sounds/sf2/sf_GMbank.sf2)
+bank=0
+for other in "${fretted_banks[@]}"; do
+  bank=$((bank + 1))
+  for program in 24 25 26 27 28 29 30; do
+    turn=0
+    for note in 36 41 43 46 48 52 53 57 60 62 67 69 72 76; do
+      turn=$((turn + 1))
+      velocity=$(( turn % 3 == 0 ? 40 : (turn % 3 == 1 ? 100 : 127) ))
+      file="fretted${bank}_${program}_${note}_v${velocity}"
+      midi_file "$program" "$note" "$work/note.mid" "$velocity"
+      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
+      measure_note "$file" fretted "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
     done
   done
 done
