@@ -87,6 +87,7 @@ constexpr double kOldShare = 0.1;
 constexpr double kSharedOldShare = 0.1;
 constexpr double kOldOverRisen = 2;
 constexpr double kPartedShare = 0.05;
+constexpr double kRingingOffShare = 0.05;
 // A new string's fit when the common period lies below the range: windows
 // of this many periods (a Hann window's first null 2 / 8 of the frequency
 // away: the partials of an A2 and an E2 lie 1 / 4 of the A2 apart), and the
@@ -338,10 +339,13 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
   // ...; an F#2 whose first partial hardly rises beside an E2's). (The
   // power there in the onset's own spectrum told no better: an E2 plucked
   // earlier, ringing on at an E3 under a B3 and an E4, looked the same.)
-  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_) || SameNote(fit.hz, heardBeforeHz_) ||
-      fit.firstPartialDb >= -PartialFit::kStrongFirstDb) {
-    return true;
-  }
+  if (!(allRisen > 0) || !(heardBeforeHz_ > 0 || pluckedBefore_)) return true;
+  // The note shown before is the candidate still, its string ringing on:
+  // plucked again, it raises its partials off every multiple's series too;
+  // a string an octave or two above it (E3 or E4 over an E2) raises only
+  // those of its own series, the multiple's.
+  const bool ringingOn = SameNote(fit.hz, heardBeforeHz_);
+  if (!ringingOn && fit.firstPartialDb >= -PartialFit::kStrongFirstDb) return true;
   // The series of m by the shares that rose (all but its first partial's).
   const auto isSeries = [&](int m) {
     if (m > kMaxSeriesMultiple || m * fit.hz > highestHz_ || SameNote(m * fit.hz, heardBeforeHz_)) return false;
@@ -353,8 +357,8 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
       offOld += old[at];
       if (n < m) below += risen[at];
     }
-    return below <= kBelowShare * allRisen && offRisen <= kOffRisenShare * allRisen && offOld >= kOldShare * allRisen &&
-           offOld >= kOldOverRisen * offRisen;
+    return below <= kBelowShare * allRisen && offRisen <= (ringingOn ? kRingingOffShare : kOffRisenShare) * allRisen &&
+           offOld >= kOldShare * allRisen && offOld >= kOldOverRisen * offRisen;
   };
   const auto firstRose = [&](int m) { return risen[static_cast<std::size_t>(m)] >= kFirstShare * allRisen; };
   for (int m = 2; m <= kMaxSeriesMultiple; ++m) {

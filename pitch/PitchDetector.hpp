@@ -88,6 +88,15 @@
 // partial sounds (within 20 dB of its strongest) is never taken for a
 // common period: on sequences rendered from another bank and in other
 // orders (F#2 over E2, E2 over B2, D2 over A2) it read their octaves.
+// The note shown before may itself be the candidate, its string ringing on
+// under a string an octave or two above it (an E4 plucked over an E2, as a
+// guitarist tunes the one to the other): the multiple's series is then the
+// new string's when at most kRingingOffShare (5 %) of the risen power lies
+// off it (the same string plucked again raises its odd partials too; an E3,
+// an E4 over an E2 and an A3 over an A2, as loud, held 0.1 to 1 % off it).
+// Before, such an octave was never read while the lower string rang; one
+// 6 dB quieter still is not (its partials, on the old string's, do not
+// rise enough to be heard as a pluck).
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.

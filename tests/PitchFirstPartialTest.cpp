@@ -354,7 +354,9 @@ TEST(PitchFirstPartialTest, ANewStringOverTheOneStillRingingIsRead) {
                         {110.0, 146.83, 6, true},        {146.83, 196.0, 0, true},   {146.83, 196.0, 6, true},
                         {196.0, 246.94, 0, true},        {246.94, 329.63, 6, true},  {146.83, 110.0, 0, true},
                         {110.0, 82.41, 0, true},         {73.42, 98.0, 0, true, 0.03},
-                        {73.42, 98.0, 0, true},     {220.0, 293.66, 0, true},   {246.94, 329.63, 0, true}};
+                        {73.42, 98.0, 0, true},     {220.0, 293.66, 0, true},   {246.94, 329.63, 0, true},
+                        {82.41, 164.81, 0, true},        {110.0, 220.0, 0, true},    {82.41, 82.41, 0, true},
+                        {82.41, 329.63, 0, true}};
   constexpr double kSecond = 1.2;  // seconds: the new pluck
   constexpr double kJudged = 0.6;  // seconds after it judged (as long as a string is tuned for)
   for (const Case& c : cases) {
