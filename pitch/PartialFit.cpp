@@ -239,7 +239,7 @@ double PartialFit::Correction(double roughHz, double noise) {
 // thump, a sympathetic string): a string has its odd partials (a pluck at the
 // middle takes the even ones; one at a third, the third and sixth). On the
 // benchmark's sampled guitars, in about 190 000 steps of single notes, one
-// candidate had both 25 dB under so, none other 7; in a nylon A4's first
+// candidate had both 25 dB under so, and no other over 6; in a nylon A4's first
 // 50 ms on a bank it was never tuned on, with a thump an octave down in
 // the sample, 55 to 60.
 bool PartialFit::OddPartialsMissing(const double* powers, int measured, double noise) {

@@ -31,7 +31,7 @@ HM_WEB_PACKAGES=(build-essential cmake zlib1g-dev console-data emscripten node-a
 # The detector's benchmark (bench/detector/compare.sh, not part of the
 # tests): the packaged pitch detectors it is measured against and two more
 # sound banks, whose guitars the detector was never tuned on.
-HM_BENCH_PACKAGES=(aubio-tools fluidsynth fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont-small csound-soundfont sox python3)
+HM_BENCH_PACKAGES=(aubio-tools fluidsynth fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont-small csound-soundfont timidity freepats sox python3)
 # The fuzz targets: clang and its libFuzzer runtime (.ci/run only).
 HM_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -9,7 +9,8 @@
 # the same programs' open strings from two
 # other sound banks, TimGM6mb and MuseScore General, scored apart as banks
 # the detector was never tuned on; fretted notes at three plucking
-# strengths from MuseScore General and csound's GM bank, apart too),
+# strengths from MuseScore General and csound's GM bank, and freepats'
+# recorded patches through timidity, each apart too),
 # measures each sampled note's first partial
 # on its own (over 1 s, and step by step over 200 ms windows centred on each
 # step, the truth each step is scored against), runs `harmonimeter listen --headless --print` and `aubiopitch`
@@ -112,6 +113,24 @@ for other in "${fretted_banks[@]}"; do
       fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
       measure_note "$file" fretted "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
     done
+  done
+done
+
+# Recorded guitars of another kind: freepats' patches of programs 24-30,
+# rendered by timidity instead of fluidsynth (no reverb or chorus), B1 to E5
+# at the three plucking strengths in turn. Scored apart ("freepats").
+for program in 24 25 26 27 28 29 30; do
+  turn=0
+  for note in 35 38 40 43 45 47 50 52 55 57 59 62 64 69 76; do
+    turn=$((turn + 1))
+    velocity=$(( turn % 3 == 0 ? 40 : (turn % 3 == 1 ? 100 : 127) ))
+    file="freepats_${program}_${note}_v${velocity}"
+    midi_file "$program" "$note" "$work/note.mid" "$velocity"
+    timidity -c /etc/timidity/freepats.cfg -Ow1S -s 48000 -EFreverb=0 -EFchorus=0 --quiet=2 \
+      -o "$work/wav/$file.stereo.wav" "$work/note.mid" >/dev/null 2>&1
+    sox "$work/wav/$file.stereo.wav" -c 1 "$work/wav/$file.wav"
+    rm "$work/wav/$file.stereo.wav"
+    measure_note "$file" freepats "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
   done
 done
 

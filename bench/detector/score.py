@@ -104,7 +104,7 @@ conditions = {}
 def score(method):
     f = {}
     stiff_err, stiff_files, stiff_ok = [], 0, 0
-    sampled = {'sampled': Sampled(), 'banks': Sampled(), 'fretted': Sampled(), 'conditions': Sampled()}
+    sampled = {'sampled': Sampled(), 'banks': Sampled(), 'fretted': Sampled(), 'freepats': Sampled(), 'conditions': Sampled()}
     per_condition = conditions[method] = {'clean': Sampled()}
     lead_steps = lead_read = alone_steps = alone_read = 0
     noisy_steps = noisy_read = noisy_wrong = 0
@@ -212,6 +212,7 @@ def score(method):
     f['sawtooth E5, sine C8: median error, cents'] = statistics.median(top) if top else float('nan')
     f.update(sampled['banks'].figures('other banks'))
     f.update(sampled['fretted'].figures('fretted, three strengths'))
+    f.update(sampled['freepats'].figures('freepats through timidity'))
     f.update(sampled['conditions'].figures('conditions'))
     f['CPU per second of input, ms'] = 10 * float(cpu[method]) / seconds * 1000 / 1000
     return f
