@@ -88,6 +88,7 @@ constexpr double kSharedOldShare = 0.1;
 constexpr double kOldOverRisen = 2;
 constexpr double kPartedShare = 0.05;
 constexpr double kRingingOffShare = 0.05;
+constexpr double kRingingOldShare = 0.02;
 // A new string's fit when the common period lies below the range: windows
 // of this many periods (a Hann window's first null 2 / 8 of the frequency
 // away: the partials of an A2 and an E2 lie 1 / 4 of the A2 apart), and the
@@ -358,7 +359,7 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
       if (n < m) below += risen[at];
     }
     return below <= kBelowShare * allRisen && offRisen <= (ringingOn ? kRingingOffShare : kOffRisenShare) * allRisen &&
-           offOld >= kOldShare * allRisen && offOld >= kOldOverRisen * offRisen;
+           offOld >= (ringingOn ? kRingingOldShare : kOldShare) * allRisen && offOld >= kOldOverRisen * offRisen;
   };
   const auto firstRose = [&](int m) { return risen[static_cast<std::size_t>(m)] >= kFirstShare * allRisen; };
   for (int m = 2; m <= kMaxSeriesMultiple; ++m) {

@@ -93,7 +93,9 @@
 // guitarist tunes the one to the other): the multiple's series is then the
 // new string's when at most kRingingOffShare (5 %) of the risen power lies
 // off it (the same string plucked again raises its odd partials too; an E3,
-// an E4 over an E2 and an A3 over an A2, as loud, held 0.1 to 1 % off it).
+// an E4 over an E2 and an A3 over an A2, as loud, held 0.1 to 1 % off it)
+// and the old string held at least kRingingOldShare there before (2 %, not
+// the 10 % of a common period: a recorded steel E2 under its E4 held 8.6 %).
 // Before, such an octave was never read while the lower string rang; one
 // 6 dB quieter still is not (its partials, on the old string's, do not
 // rise enough to be heard as a pluck).

@@ -9,6 +9,7 @@
 # right note, and no step moving it by more than step_limit cents (a plucked
 # string's pitch does glide a few cents flat as it decays, smoothly). Prints
 # each note's median cents, the spread of its readings and its largest step.
+# Then, on the same four, an E4 plucked over a ringing E2 must read E4.
 # Skipped (77) only where fluidsynth or the sound font is missing.
 set -uo pipefail
 binary="$1"
@@ -89,3 +90,36 @@ for program in 24 25 26 27; do
 done
 if [ "$failures" -gt 0 ]; then echo "FAIL: $failures notes not read steadily as themselves"; exit 1; fi
 echo "all notes read"
+
+# One E tuned to the other: E2 plucked and held, E4 plucked 1.5 s later while
+# the E2 rings on (both held until 3 s). From 250 ms after the E4's pluck to
+# 2.9 s the reading is E4 in at least 80 % of the steps, never another note.
+# (The E2's period is the period both share: the E4 was read as E2 or E3.)
+octave_midi() {
+  local program
+  program=$(printf '\\x%02x' "$1")
+  {
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
+    printf 'MTrk\x00\x00\x00\x1a'
+    printf "\\x00\\xc0${program}"
+    printf '\x00\x90\x28\x64'          # E2 on
+    printf '\x8b\x20\x90\x40\x64'      # 1440 ticks (1.5 s) later: E4 on
+    printf '\x8b\x20\x80\x28\x40'      # 1.5 s later: both off
+    printf '\x00\x80\x40\x40'
+    printf '\x83\x60\xff\x2f\x00'
+  } > "$2"
+}
+for program in 24 25 26 27; do
+  octave_midi "$program" "$work/octave.mid"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/octave.wav" "$soundfont" "$work/octave.mid" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render program $program's E2 and E4"; cat "$work/fluid.log"; exit 1; }
+  "$binary" listen --headless --no-settings --print --input-wav "$work/octave.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
+    { echo "FAIL: listen failed on program $program's E2 and E4"; cat "$work/listen.err"; exit 1; }
+  verdict=$(awk '$1 >= 1.75 && $1 <= 2.9 { steps++; if ($3 == "-") next; read++; if ($3 != "E4") wrong++ }
+    END { printf "%d %d %d", steps, read, wrong }' "$work/readings.txt")
+  read -r steps read wrong <<<"$verdict"
+  echo "program $program, E4 over a ringing E2: $read of $steps steps read, $wrong of another note"
+  if [ "$wrong" -gt 0 ] || [ $((read * 10)) -lt $((steps * 8)) ]; then failures=$((failures + 1)); fi
+done
+if [ "$failures" -gt 0 ]; then echo "FAIL: the E4 over a ringing E2 not read as E4 on $failures programs"; exit 1; fi
+echo "E4 over a ringing E2 read"
