@@ -29,8 +29,9 @@ HM_TEST_PACKAGES=(
 # compiler and zlib, the console font, CMake, emscripten and Eigen (the page's FFT).
 HM_WEB_PACKAGES=(build-essential cmake zlib1g-dev console-data emscripten node-acorn libeigen3-dev)
 # The detector's benchmark (bench/detector/compare.sh, not part of the
-# tests): the packaged pitch detectors it is measured against and two more
-# sound banks, whose guitars the detector was never tuned on.
+# tests): the packaged pitch detectors it is measured against, and the sound
+# banks and second synthesiser (timidity, with freepats' recorded patches)
+# whose guitars the detector was never tuned on.
 HM_BENCH_PACKAGES=(aubio-tools fluidsynth fluid-soundfont-gm timgm6mb-soundfont musescore-general-soundfont-small csound-soundfont timidity freepats sox python3)
 # The fuzz targets: clang and its libFuzzer runtime (.ci/run only).
 HM_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
