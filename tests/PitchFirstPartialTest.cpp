@@ -542,6 +542,31 @@ TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
   }
 }
 
+// A stiff string at f1 with a short tone of ratio x f1 under its attack
+// (decaying with time constant tau, level x the string's peak): the string
+// reads within 100 ms of its pluck and every reading of the judged seconds
+// after it is the string's note.
+void ExpectTheStringFromItsFirstReading(double f1, double ratio, double tau, double level, double seconds,
+                                        double judgedSeconds, const std::string& tone) {
+  StiffPluck pluck;
+  pluck.f1 = f1;
+  pluck.stiffness = 1e-4;
+  pluck.seconds = seconds;
+  std::vector<float> sound = StiffString(pluck, kRate);
+  const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+  for (std::size_t i = start; i < sound.size(); ++i) {
+    const double t = static_cast<double>(i - start) / kRate;
+    const double ring = std::exp(-t / tau) * std::sin(2 * std::numbers::pi * ratio * f1 * t);
+    sound[i] += static_cast<float>(level * pluck.peak * ring);
+  }
+  const std::string what = std::to_string(f1) + " Hz, " + tone + " x" + std::to_string(level);
+  const Judged judged =
+      Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + judgedSeconds);
+  EXPECT_GE(judged.first, 0) << what;
+  EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
+  EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+}
+
 // A pluck whose attack rings a loud resonance near its 19th partial
 // (fading with a 50 ms time constant, up to 4 times the string's peak): the
 // difference function dips deepest at the resonance's period, whose fit is
@@ -550,22 +575,7 @@ TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
 TEST(PitchFirstPartialTest, AResonanceInTheAttackIsNotTheNote) {
   for (double level : {1.0, 2.0, 4.0}) {
     for (double f1 : {110.0, 146.83}) {
-      StiffPluck pluck;
-      pluck.f1 = f1;
-      pluck.stiffness = 1e-4;
-      pluck.seconds = 1.0;
-      std::vector<float> sound = StiffString(pluck, kRate);
-      const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
-      for (std::size_t i = start; i < sound.size(); ++i) {
-        const double t = static_cast<double>(i - start) / kRate;
-        const double ring = std::exp(-t / 0.05) * std::sin(2 * std::numbers::pi * 19.02 * f1 * t);
-        sound[i] += static_cast<float>(level * pluck.peak * ring);
-      }
-      const std::string what = std::to_string(f1) + " Hz, resonance x" + std::to_string(level);
-      const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + 0.15);
-      EXPECT_GE(judged.first, 0) << what;
-      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
-      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+      ExpectTheStringFromItsFirstReading(f1, 19.02, 0.05, level, 1.0, 0.15, "resonance");
     }
   }
 }
@@ -576,22 +586,7 @@ TEST(PitchFirstPartialTest, AResonanceInTheAttackIsNotTheNote) {
 TEST(PitchFirstPartialTest, AThumpAnOctaveDownInTheAttackIsNotTheNote) {
   for (double level : {0.5, 1.0}) {
     for (double f1 : {440.0, 293.66}) {
-      StiffPluck pluck;
-      pluck.f1 = f1;
-      pluck.stiffness = 1e-4;
-      pluck.seconds = 0.8;
-      std::vector<float> sound = StiffString(pluck, kRate);
-      const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
-      for (std::size_t i = start; i < sound.size(); ++i) {
-        const double t = static_cast<double>(i - start) / kRate;
-        const double thump = std::exp(-t / 0.015) * std::sin(std::numbers::pi * f1 * t);
-        sound[i] += static_cast<float>(level * pluck.peak * thump);
-      }
-      const std::string what = std::to_string(f1) + " Hz, thump x" + std::to_string(level);
-      const Judged judged = Judge(DetectAll(sound, kRate), f1, pluck.silenceBefore, pluck.silenceBefore + 0.5);
-      EXPECT_GE(judged.first, 0) << what;
-      EXPECT_LE(judged.first, 0.1 + 1e-9) << what;
-      EXPECT_LE(WorstOf(judged.cents), 35) << what << ": not its note";
+      ExpectTheStringFromItsFirstReading(f1, 0.5, 0.015, level, 0.8, 0.5, "thump");
     }
   }
 }
