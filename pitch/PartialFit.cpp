@@ -202,7 +202,9 @@ bool PartialFit::MeasureBand(double centreHz, double spacingHz, Band& band) cons
 // below that number hold only noise and those off its multiples are all but
 // missing (it was a subharmonic
 // of the note: a quieter second string, or the octave guard's mistake); else 1.
-double PartialFit::Correction(double roughHz, double noise) {
+// Outside an attack the first band's peak counts only near the rough
+// frequency (within kMaxCentsFromRough, as the fit's f1 must be).
+double PartialFit::Correction(double roughHz, double noise, bool attack) {
   const double top = kHighestPartialOfRate * rate_;
   std::array<double, kMaxPartials + 1> powers{};  // band n's peak, the noise where there is none
   int measured = 0;
@@ -213,10 +215,14 @@ double PartialFit::Correction(double roughHz, double noise) {
     for (int n = 1; n <= kMaxPartials && n * roughHz < top; ++n) {
       Band band;
       const bool inside = MeasureBand(n * roughHz, roughHz, band);
-      const double power = std::max(band.power, noise);
+      // A first band's peak far from the series' place is another sound's (a
+      // string ringing on under this one), not its first partial.
+      const bool placed = n % m == 0 || n > 1 || attack ||
+                          (inside && std::fabs(1200.0 * std::log2(band.hz / roughHz)) <= kMaxCentsFromRough);
+      const double power = placed ? std::max(band.power, noise) : noise;
       // (A peak at the band's edge is the slope of the partial beside it.)
-      if (n < m && inside && band.power > kPartialSnr * noise) lowestEmpty = false;
-      powers[static_cast<std::size_t>(n)] = inside ? power : noise;
+      if (n < m && inside && placed && band.power > kPartialSnr * noise) lowestEmpty = false;
+      powers[static_cast<std::size_t>(n)] = inside ? std::max(band.power, noise) : noise;
       measured = n;
       if (n % m == 0) {
         on += power;
@@ -273,7 +279,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   const double noise = NoiseFloor();
   const double floor = kPartialSnr * noise;
 
-  roughHz *= Correction(roughHz, noise);
+  roughHz *= Correction(roughHz, noise, attack);
   const double top = kHighestPartialOfRate * rate_;
 
   // Partial by partial, each band centred where the fit of those before puts it.

@@ -52,7 +52,13 @@
 // subharmonic in every step once the limit passed 5 cents.) When the partials below 2 (or 3)
 // of the rough frequency hold only noise and those not at its multiples of 2
 // (or 3) under kSubharmonicRatio of the power of those that are, the rough frequency was a subharmonic (a quieter second
-// string, or the octave guard's mistake) and it is multiplied up first. So
+// string, or the octave guard's mistake) and it is multiplied up first.
+// Outside an attack a peak in the first band further than
+// kMaxCentsFromRough from the rough frequency counts as noise there: it is
+// another sound's (a slapped bass's D2 over its open E1 ringing on, whose
+// common period with the A string's partials is the D1 below, read nothing
+// for the E1 in that D1's first band; in the attack the band's phase is
+// too rough to place it, and a harp's C3 read its octave). So
 // it is, too, when its partials 3 and 5 are missing beside strong even ones
 // and its first partial is weaker than the strongest of those: a low sound
 // of its own an octave under a pluck (the body's thump; OddPartialsMissing).
@@ -159,7 +165,7 @@ class PartialFit {
   void MakeWindow(std::size_t length);
   double NoiseFloor();
   bool MeasureBand(double centreHz, double spacingHz, Band& band) const;
-  double Correction(double roughHz, double noise);
+  double Correction(double roughHz, double noise, bool attack);
   static bool OddPartialsMissing(const double* powers, int measured, double noise);
   void AnchoredFit(double roughHz, double floor, PartialEstimate& estimate);
   void FitAbove(double floor, double roughHz, PartialEstimate& estimate, double maxResidualCents,

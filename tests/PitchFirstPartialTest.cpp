@@ -591,6 +591,33 @@ TEST(PitchFirstPartialTest, AThumpAnOctaveDownInTheAttackIsNotTheNote) {
   }
 }
 
+// A string with others ringing on under it (a slapped bass's D2 with its
+// open E1, at a tenth and at 0.3 of the D2's peak, and the A string's
+// partial at 1.5 times the D2 sounding): the period the D2 shares with that
+// partial is the D1 below, and the E1, two semitones from that D1, is no
+// partial of its series. The D2 reads in nine steps of ten from 150 ms on,
+// and nothing else does (before, the E1 held the D1's first band and the
+// fit failed there).
+TEST(PitchFirstPartialTest, AStringOverOthersRingingUnderItReads) {
+  for (double low : {0.1, 0.3}) {
+    StiffPluck pluck;
+    pluck.f1 = 73.42;
+    pluck.stiffness = 1e-4;
+    pluck.seconds = 1.5;
+    std::vector<float> sound = StiffString(pluck, kRate);
+    const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
+    for (std::size_t i = start; i < sound.size(); ++i) {
+      const double t = static_cast<double>(i - start) / kRate;
+      const double ring = low * std::sin(2 * std::numbers::pi * 41.2 * t) + 0.03 * std::sin(2 * std::numbers::pi * 110.0 * t);
+      sound[i] += static_cast<float>(pluck.peak * std::exp(-t / 2.0) * ring);
+    }
+    const std::string what = "E1 x" + std::to_string(low);
+    const Judged judged = Judge(DetectAll(sound, kRate), pluck.f1, pluck.silenceBefore + 0.15, 1.4);
+    EXPECT_GE(judged.readings, judged.steps * 9 / 10) << what;
+    EXPECT_LE(WorstOf(judged.cents), 5) << what;
+  }
+}
+
 // The same attack without a string, a burst of noise through the clipper,
 // shows nothing.
 TEST(PitchFirstPartialTest, ADistortedNoiseBurstShowsNothing) {
