@@ -217,7 +217,7 @@ double PartialFit::Correction(double roughHz, double noise, bool attack) {
       const bool inside = MeasureBand(n * roughHz, roughHz, band);
       // A first band's peak far from the series' place is another sound's (a
       // string ringing on under this one), not its first partial.
-      const bool placed = n % m == 0 || n > 1 || attack ||
+      const bool placed = n > 1 || attack ||
                           (inside && std::fabs(1200.0 * std::log2(band.hz / roughHz)) <= kMaxCentsFromRough);
       const double power = placed ? std::max(band.power, noise) : noise;
       // (A peak at the band's edge is the slope of the partial beside it.)
