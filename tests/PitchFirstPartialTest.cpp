@@ -311,7 +311,10 @@ TEST(PitchFirstPartialTest, AQuieterSecondStringDoesNotTakeOver) {
   struct Case {
     double plucked, other;
   };
-  for (const Case& c : {Case{110.0, 164.81}, Case{110.0, 82.41}, Case{196.0, 146.83}, Case{82.41, 123.47}}) {
+  // (In the last three the second string is the octave below: the two make
+  // that octave's series, whose odd partials alone are the quiet string's.)
+  for (const Case& c : {Case{110.0, 164.81}, Case{110.0, 82.41}, Case{196.0, 146.83}, Case{82.41, 123.47},
+                        Case{164.81, 82.41}, Case{220.0, 110.0}, Case{293.66, 146.83}}) {
     StiffPluck pluck;
     pluck.f1 = c.plucked;
     pluck.stiffness = 1e-4;
