@@ -9,8 +9,10 @@
 # the same programs' open strings from two
 # other sound banks, TimGM6mb and MuseScore General, scored apart as banks
 # the detector was never tuned on; fretted notes at three plucking
-# strengths from MuseScore General and csound's GM bank, and freepats'
-# recorded patches through timidity, each apart too),
+# strengths from MuseScore General and csound's GM bank, freepats'
+# recorded patches through timidity, and the other instruments the tuner
+# has tunings for (basses, bowed strings, banjo, ukulele, harp), each apart
+# too),
 # measures each sampled note's first partial
 # on its own (over 1 s, and step by step over 200 ms windows centred on each
 # step, the truth each step is scored against), runs `harmonimeter listen --headless --print` and `aubiopitch`
@@ -131,6 +133,27 @@ for program in 24 25 26 27 28 29 30; do
     sox "$work/wav/$file.stereo.wav" -c 1 "$work/wav/$file.wav"
     rm "$work/wav/$file.stereo.wav"
     measure_note "$file" freepats "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+  done
+done
+
+# The other instruments the tuner has tunings for, their open strings from
+# the three GM banks: fingered and picked bass (B0 E1 A1 D2 G2), slapped
+# bass, double bass, cello, viola, violin (bowed, with the samples'
+# vibrato), banjo, a nylon string in a ukulele's range, and a harp. Scored
+# apart ("other instruments"): none of them was tuned on.
+declare -A instrument_notes=(
+  [33]="23 28 33 38 43" [34]="28 33 38 43" [36]="28 33 38" [43]="28 33 38 43" [42]="36 43 50 57"
+  [41]="48 55 62 69" [40]="55 62 69 76" [105]="50 55 59 62 67" [24]="67 60 64 69" [46]="36 48 60 72")
+bank=0
+for other in "$soundfont" "${other_banks[1]}" /usr/share/sounds/sf2/sf_GMbank.sf2; do
+  bank=$((bank + 1))
+  for program in 33 34 36 43 42 41 40 105 24 46; do
+    for note in ${instrument_notes[$program]}; do
+      file="instrument${bank}_${program}_${note}"
+      midi_file "$program" "$note" "$work/note.mid"
+      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
+      measure_note "$file" instruments "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+    done
   done
 done
 

@@ -104,7 +104,8 @@ conditions = {}
 def score(method):
     f = {}
     stiff_err, stiff_files, stiff_ok = [], 0, 0
-    sampled = {'sampled': Sampled(), 'banks': Sampled(), 'fretted': Sampled(), 'freepats': Sampled(), 'conditions': Sampled()}
+    sampled = {'sampled': Sampled(), 'banks': Sampled(), 'fretted': Sampled(), 'freepats': Sampled(), 'instruments': Sampled(),
+               'conditions': Sampled()}
     per_condition = conditions[method] = {'clean': Sampled()}
     lead_steps = lead_read = alone_steps = alone_read = 0
     noisy_steps = noisy_read = noisy_wrong = 0
@@ -213,6 +214,7 @@ def score(method):
     f.update(sampled['banks'].figures('other banks'))
     f.update(sampled['fretted'].figures('fretted, three strengths'))
     f.update(sampled['freepats'].figures('freepats through timidity'))
+    f.update(sampled['instruments'].figures('other instruments'))
     f.update(sampled['conditions'].figures('conditions'))
     f['CPU per second of input, ms'] = 10 * float(cpu[method]) / seconds * 1000 / 1000
     return f
