@@ -64,6 +64,7 @@ int Launch(const Options& options, const Application& application, const SoundIn
   }
   settings.snapDir = options.snapDir;
   settings.snapEnd = options.snapEnd;
+  settings.keepShownPictures = false;  // only the script's snapshots read them
   settings.wav = options.wav;
   settings.sound = options.sound;
   if (input.wanted) settings.input = input.file;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/HeadlessHost.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -39,6 +40,9 @@ HeadlessHost::HeadlessHost(HeadlessSettings settings, Console* console)
         WritePicture((std::filesystem::path(settings_.snapDir) / (name + ".png")).string(), screen_.picture,
                      screen_.palette);
       }) {
+  screen_.keep = settings_.keepShownPictures ||
+                 std::any_of(settings_.script.begin(), settings_.script.end(),
+                             [](const ScriptToken& token) { return token.kind == ScriptToken::Kind::Snap; });
   if (settings_.input) {
     input_ = std::make_unique<FileSoundInput>(*settings_.input, Time().SampleRate(),
                                               [this](std::uint64_t readySample) { scripted_.PassInputTime(readySample); });

@@ -30,6 +30,11 @@ struct HeadlessSettings {
   std::optional<std::string> wav;      // the sound as a WAV file
   SoundSettings sound;                 // of the virtual time and of the WAV file
   std::optional<std::string> input;    // a sound file heard as the sound input (listen)
+  // Keep a copy of each picture shown (for ShownPicture and the script's
+  // snapshots). Off, showing a picture costs nothing (the listener shows one
+  // every 10 ms of input) and ShownPicture stays black; a script with a
+  // snapshot keeps them anyway.
+  bool keepShownPictures = true;
 };
 
 // A stop signal came before the run could start (while the WAV waited for a
@@ -59,7 +64,8 @@ class HeadlessHost final : public Host {
   // stopped it.
   int Execute(const std::function<int()>& program) override;
 
-  // What the screen shows now (the last picture shown; black before any).
+  // What the screen shows now (the last picture shown; black before any, or
+  // when the settings keep no pictures).
   const Picture& ShownPicture() const { return screen_.picture; }
   const Palette& ShownPalette() const { return screen_.palette; }
   VirtualClock& Time() { return scripted_.Time(); }
@@ -69,6 +75,7 @@ class HeadlessHost final : public Host {
   struct ShownScreen final : Screen {
     bool EnterMode9() override { return inMode9 = true; }
     void Show(const Picture& shown, const Palette& shownPalette) override {
+      if (!keep) return;
       picture = shown;
       palette = shownPalette;
     }
@@ -76,6 +83,7 @@ class HeadlessHost final : public Host {
     Picture picture;
     Palette palette;
     bool inMode9 = false;
+    bool keep = true;
   };
 
   // --snap-end: the picture as the program ends.
