@@ -143,8 +143,8 @@ PitchDetector::PitchDetector(std::uint32_t sampleRate)
       analysis_(ShortestPeriod(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
       partials_(static_cast<double>(sampleRate), static_cast<double>(sampleRate) / kLowestHz),
       onset_(static_cast<double>(sampleRate)),
-      history_(std::max({analysis_.BufferLength(), partials_.SpanLength(), onset_.WindowLength()}), 0.0),
-      newestFirst_(history_.size(), 0.0),
+      historyLength_(std::max({analysis_.BufferLength(), partials_.SpanLength(), onset_.WindowLength()})),
+      history_(2 * historyLength_, 0.0),
       dcPole_(std::exp(-2.0 * std::numbers::pi * kDcCutoffHz / static_cast<double>(sampleRate))) {
   Reset();
 }
@@ -153,7 +153,7 @@ void PitchDetector::Reset() {
   hold_.Reset();
   onset_.Reset();
   std::fill(history_.begin(), history_.end(), 0.0);
-  head_ = 0;
+  head_ = historyLength_;
   pushed_ = 0;
   step_ = 1;
   nextStepEnd_ = rate_ / kStepsPerSecond;  // floor(1 x rate / 100)
@@ -179,8 +179,12 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
     if (std::fabs(y) < kTinyState) y = 0;
     lastInput_ = x;
     lastOutput_ = y;
+    // Each sample goes in twice, N apart, the ring running down: the N
+    // samples from head_ on are then always the newest first, in one piece.
+    if (head_ == 0) head_ = historyLength_;
+    --head_;
     history_[head_] = y;
-    if (++head_ == history_.size()) head_ = 0;
+    history_[head_ + historyLength_] = y;
     if (++pushed_ == nextStepEnd_) RunStep(sink);
   }
 }
@@ -188,7 +192,7 @@ void PitchDetector::Push(const float* samples, std::size_t count, PitchReadingSi
 void PitchDetector::RunStep(PitchReadingSink& sink) {
   PitchCandidate candidate;
   const bool jumping = CopyHistory();
-  const bool spectral = onset_.Step(newestFirst_.data());
+  const bool spectral = onset_.Step(NewestFirst());
   if (spectral) {
     risenAt_ = pushed_;
     heardBeforeHz_ = static_cast<double>(pushed_ - lastFoundAt_) <= kHeardBeforeSeconds * rate_ ? lastHz_ : 0.0;
@@ -422,7 +426,7 @@ bool PitchDetector::RoseOnSeries(double hz) const {
 // likeliest doubtful period to fit, has its first partial missing or weak).
 bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
                           std::uint32_t leaveOut, double windowPeriods) {
-  fit = partials_.Fit(newestFirst_.data(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut,
+  fit = partials_.Fit(NewestFirst(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut,
                       windowPeriods);
   return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
          (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
@@ -433,10 +437,7 @@ bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, 
 // newest sound and a note is read as soon as it has filled them. Meanwhile
 // the energies of the buffer's two halves tell whether the level is jumping.
 bool PitchDetector::CopyHistory() {
-  double* newest = newestFirst_.data();
-  // history_[head_ - 1] is the newest sample, history_[head_] the oldest.
-  std::reverse_copy(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(head_), newest);
-  std::reverse_copy(history_.begin() + static_cast<std::ptrdiff_t>(head_), history_.end(), newest + head_);
+  const double* newest = NewestFirst();
   double* out = analysis_.Buffer();
   const std::size_t length = analysis_.BufferLength();
   const std::size_t half = length / 2;

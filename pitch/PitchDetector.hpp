@@ -186,9 +186,12 @@ class PitchDetector {
   PartialFit partials_;
   PitchHold hold_;
   SpectralOnset onset_;
-  std::vector<double> history_;  // the newest samples either stage reads, a ring
-  std::vector<double> newestFirst_;  // the same, newest first
-  std::size_t head_ = 0;         // where the next sample goes
+  // The newest historyLength_ samples, newest first.
+  const double* NewestFirst() const { return history_.data() + head_; }
+
+  std::size_t historyLength_;    // N: the samples either stage reads
+  std::vector<double> history_;  // those samples, a ring of N held twice (2 N)
+  std::size_t head_ = 0;         // where the newest sample is (and N after it)
   std::uint64_t pushed_ = 0;
   std::uint64_t step_ = 1;       // number of the next step
   std::uint64_t nextStepEnd_ = 0;
