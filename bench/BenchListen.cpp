@@ -55,6 +55,7 @@ void BM_ListenHeadless(benchmark::State& state) {
     QuietConsole console;
     hm::HeadlessSettings host;
     host.input = file;
+    host.keepShownPictures = false;  // as the command line runs it
     hm::HeadlessHost headless(host, &console);
     if (hm::RunOn(headless, hm::ListenApplication(settings)) != 0) state.SkipWithError("listen failed");
   }

@@ -19,7 +19,7 @@
 # (yin yinfft yinfast mcomb fcomb schmitt specacf, hop 10 ms) over every
 # file, one process at a time, and prints the goals' figures, one row per
 # goal, one column per method (bench/detector/score.py). Not part of ctest:
-# it takes a few minutes.
+# it takes about half an hour.
 #   bench/detector/compare.sh BUILD_DIR [WORK_DIR]
 set -euo pipefail
 build="$(cd "$1" && pwd)"
