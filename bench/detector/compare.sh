@@ -61,6 +61,13 @@ measure_note() {
   "$sounds" track "$work/wav/$1.wav" "$truth" "$attack" 1.8 > "$work/truth/$1.txt"
   printf '%s\t%s\t%s\t%s\t1.8\t%s\n' "$1" "$2" "$truth" "$attack" "$drift" >> "$work/wav/manifest.tsv"
 }
+# One note rendered from a bank by fluidsynth and measured (measure_note):
+# render_note FILE GROUP BANK PROGRAM NOTE [VELOCITY].
+render_note() {
+  midi_file "$4" "$5" "$work/note.mid" "${6:-100}"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$1.wav" "$3" "$work/note.mid" >/dev/null 2>&1
+  measure_note "$1" "$2" "$(awk -v n="$5" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+}
 for program in 24 25 26 27 28 29 30 31; do
   for note in 35 38 40 45 50 55 59 64; do  # B1 D2 E2 A2 D3 G3 B3 E4
     name="gm${program}_${note}"
@@ -89,10 +96,7 @@ for other in "${other_banks[@]}"; do
   bank=$((bank + 1))
   for program in 24 25 26 27 28 29 30 31; do
     for note in 35 38 40 45 50 55 59 64; do
-      file="bank${bank}_${program}_${note}"
-      midi_file "$program" "$note" "$work/note.mid"
-      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
-      measure_note "$file" banks "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+      render_note "bank${bank}_${program}_${note}" banks "$other" "$program" "$note"
     done
   done
 done
@@ -110,10 +114,7 @@ for other in "${fretted_banks[@]}"; do
     for note in 36 41 43 46 48 52 53 57 60 62 67 69 72 76; do
       turn=$((turn + 1))
       velocity=$(( turn % 3 == 0 ? 40 : (turn % 3 == 1 ? 100 : 127) ))
-      file="fretted${bank}_${program}_${note}_v${velocity}"
-      midi_file "$program" "$note" "$work/note.mid" "$velocity"
-      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
-      measure_note "$file" fretted "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+      render_note "fretted${bank}_${program}_${note}_v${velocity}" fretted "$other" "$program" "$note" "$velocity"
     done
   done
 done
@@ -149,10 +150,7 @@ for other in "$soundfont" "${other_banks[1]}" /usr/share/sounds/sf2/sf_GMbank.sf
   bank=$((bank + 1))
   for program in 33 34 36 43 42 41 40 105 24 46; do
     for note in ${instrument_notes[$program]}; do
-      file="instrument${bank}_${program}_${note}"
-      midi_file "$program" "$note" "$work/note.mid"
-      fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/wav/$file.wav" "$other" "$work/note.mid" >/dev/null 2>&1
-      measure_note "$file" instruments "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
+      render_note "instrument${bank}_${program}_${note}" instruments "$other" "$program" "$note"
     done
   done
 done
