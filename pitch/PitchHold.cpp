@@ -28,12 +28,6 @@ double AgeWeight(std::size_t age) {
   return steps * steps * steps;
 }
 
-double Mean(const double* values, std::size_t count) {
-  double sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += values[i];
-  return sum / static_cast<double>(count);
-}
-
 }  // namespace
 
 double PitchHold::Step(const PitchCandidate& candidate) {
@@ -73,8 +67,16 @@ double PitchHold::Step(const PitchCandidate& candidate) {
     }
     Follow(octaves, time, settled, candidate.levelDb);
   } else {
-    const bool clean = candidate.partials >= kCleanPartials;
-    Propose(octaves, time, measuredFrom, candidate.hum, settled, candidate.levelDb, clean, candidate.rough);
+    Proposal proposal;
+    proposal.octaves = octaves;
+    proposal.time = time;
+    proposal.measuredFrom = measuredFrom;
+    proposal.levelDb = candidate.levelDb;
+    proposal.settled = settled;
+    proposal.clean = candidate.partials >= kCleanPartials;
+    proposal.rough = candidate.rough;
+    proposal.lone = candidate.partials == 1;
+    Propose(proposal, candidate.hum);
   }
   return ReadingHz();
 }
@@ -110,8 +112,8 @@ bool PitchHold::IsLegatoChange(double octaves, bool hum) const {
   if (hum || proposedCount_ < kLegatoConfirmSteps) return false;
   if (IsHarmonicJump(CentsApart(octaves, lastOctaves_))) return false;
   for (int i = proposedCount_ - kLegatoConfirmSteps; i < proposedCount_; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (!proposedSettled_[at] || proposedLevels_[at] < peakDb_ - kLegatoDropDb) return false;
+    const Proposal& p = proposals_[static_cast<std::size_t>(i)];
+    if (!p.settled || p.levelDb < peakDb_ - kLegatoDropDb) return false;
   }
   return true;
 }
@@ -124,43 +126,39 @@ int PitchHold::NeededSteps(double octaves, bool hum) const {
                      steps_ <= static_cast<std::uint64_t>(kQuickOnsetSteps);
   if (stable_ || hum || !onset || proposedCount_ < kOnsetConfirmSteps) return kConfirmSteps;
   for (int i = proposedCount_ - kOnsetConfirmSteps; i < proposedCount_; ++i) {
-    if (!proposedClean_[static_cast<std::size_t>(i)]) return kConfirmSteps;
+    if (!proposals_[static_cast<std::size_t>(i)].clean) return kConfirmSteps;
   }
   return kOnsetConfirmSteps;
 }
 
 // How close a candidate must be to the proposal's mean to agree with it:
-// wider when it and all of the proposal are rough (their scatter).
-double PitchHold::AgreeingCents(bool rough) const {
-  for (int i = 0; i < proposedCount_ && rough; ++i) rough = proposedRough_[static_cast<std::size_t>(i)];
-  return rough ? kRoughSameNoteCents : kSameNoteCents;
+// wider when it and all of the proposal are rough (their scatter), narrower
+// when it and all of the proposal are lone partials.
+double PitchHold::AgreeingCents(const Proposal& candidate) const {
+  bool rough = candidate.rough, lone = candidate.lone;
+  for (int i = 0; i < proposedCount_; ++i) {
+    rough = rough && proposals_[static_cast<std::size_t>(i)].rough;
+    lone = lone && proposals_[static_cast<std::size_t>(i)].lone;
+  }
+  return lone ? kLoneSameNoteCents : rough ? kRoughSameNoteCents : kSameNoteCents;
 }
 
-void PitchHold::Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb,
-                        bool clean, bool rough) {
-  if (proposedCount_ > 0 && std::fabs(CentsApart(octaves, Mean(proposed_.data(), static_cast<std::size_t>(proposedCount_)))) >
-                                AgreeingCents(rough)) {
+double PitchHold::ProposedMean() const {
+  double sum = 0;
+  for (int i = 0; i < proposedCount_; ++i) sum += proposals_[static_cast<std::size_t>(i)].octaves;
+  return sum / static_cast<double>(proposedCount_);
+}
+
+void PitchHold::Propose(const Proposal& candidate, bool hum) {
+  const double octaves = candidate.octaves;
+  if (proposedCount_ > 0 && std::fabs(CentsApart(octaves, ProposedMean())) > AgreeingCents(candidate)) {
     proposedCount_ = 0;
   }
   if (proposedCount_ == kHarmonicConfirmSteps) {  // keep the newest
-    for (int i = 1; i < kHarmonicConfirmSteps; ++i) {
-      proposed_[static_cast<std::size_t>(i - 1)] = proposed_[static_cast<std::size_t>(i)];
-      proposedTimes_[static_cast<std::size_t>(i - 1)] = proposedTimes_[static_cast<std::size_t>(i)];
-      proposedSettled_[static_cast<std::size_t>(i - 1)] = proposedSettled_[static_cast<std::size_t>(i)];
-      proposedLevels_[static_cast<std::size_t>(i - 1)] = proposedLevels_[static_cast<std::size_t>(i)];
-      proposedFrom_[static_cast<std::size_t>(i - 1)] = proposedFrom_[static_cast<std::size_t>(i)];
-      proposedClean_[static_cast<std::size_t>(i - 1)] = proposedClean_[static_cast<std::size_t>(i)];
-      proposedRough_[static_cast<std::size_t>(i - 1)] = proposedRough_[static_cast<std::size_t>(i)];
-    }
+    std::copy(proposals_.begin() + 1, proposals_.end(), proposals_.begin());
     --proposedCount_;
   }
-  proposed_[static_cast<std::size_t>(proposedCount_)] = octaves;
-  proposedTimes_[static_cast<std::size_t>(proposedCount_)] = time;
-  proposedSettled_[static_cast<std::size_t>(proposedCount_)] = settled;
-  proposedLevels_[static_cast<std::size_t>(proposedCount_)] = levelDb;
-  proposedFrom_[static_cast<std::size_t>(proposedCount_)] = measuredFrom;
-  proposedClean_[static_cast<std::size_t>(proposedCount_)] = clean;
-  proposedRough_[static_cast<std::size_t>(proposedCount_)] = rough;
+  proposals_[static_cast<std::size_t>(proposedCount_)] = candidate;
   ++proposedCount_;
   const int needed = NeededSteps(octaves, hum);
   if (proposedCount_ < needed || !MayStart(octaves, hum)) {
@@ -172,10 +170,10 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
     // agreeing candidates measured was half new: those that measured sound
     // from before it start the line as an attack's do, and leave it when
     // the first that did not arrives.
-    changedAt_ = proposedTimes_[0];
+    changedAt_ = proposals_[0].time;
     for (int i = 0; i < proposedCount_; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      proposedSettled_[at] = proposedSettled_[at] && proposedFrom_[at] >= changedAt_;
+      Proposal& p = proposals_[static_cast<std::size_t>(i)];
+      p.settled = p.settled && p.measuredFrom >= changedAt_;
     }
   }
   // Shown from now on, the agreeing candidates being the first of its line.
@@ -184,17 +182,17 @@ void PitchHold::Propose(double octaves, double time, double measuredFrom, bool h
   trackCount_ = 0;
   trackNext_ = 0;
   trackSettled_ = false;
-  peakDb_ = proposedLevels_[0];
+  peakDb_ = proposals_[0].levelDb;
   // Rough candidates start the line only when there are none but them, and
   // then the newest alone (their slope is the attack's, not the note's).
   bool allRough = true;
-  for (int i = 0; i < proposedCount_; ++i) allRough = allRough && proposedRough_[static_cast<std::size_t>(i)];
+  for (int i = 0; i < proposedCount_; ++i) allRough = allRough && proposals_[static_cast<std::size_t>(i)].rough;
   lineRough_ = allRough;
   for (int i = 0; i < proposedCount_; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (proposedRough_[at] && (!allRough || i + 1 < proposedCount_)) continue;
-    Track(proposed_[at], proposedTimes_[at], proposedSettled_[at]);
-    peakDb_ = std::max(peakDb_, proposedLevels_[at]);
+    const Proposal& p = proposals_[static_cast<std::size_t>(i)];
+    if (p.rough && (!allRough || i + 1 < proposedCount_)) continue;
+    Track(p.octaves, p.time, p.settled);
+    peakDb_ = std::max(peakDb_, p.levelDb);
   }
   proposedCount_ = 0;
   misses_ = 0;

@@ -28,6 +28,14 @@
 //   more of the benchmark's sampled files within 100 ms, no other figure
 //   moved). The reading they start is still the newest candidate alone, so
 //   the wider agreement moves no reading shown.
+//   Candidates measured from one partial alone agree on a new note only
+//   within kLoneSameNoteCents of their mean: a tone of one partial (a sine,
+//   a whistle) holds its pitch within a fraction of a cent from step to
+//   step, while a band of noise a pick rings high above the string (a
+//   resonance some 30 to 200 Hz wide) has one peak whose phase wanders by 7
+//   to 23 cents a step, and it read D#7 for 50 ms of a B2's attack. On the
+//   benchmark's 1299 files (bench/detector/compare.sh) it changed no
+//   reading.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -121,6 +129,7 @@ class PitchHold {
   static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
   static constexpr double kRoughSameNoteCents = 50;  // rough candidates this close agree on a new note
+  static constexpr double kLoneSameNoteCents = 10;   // ... and candidates of a lone partial
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
   static constexpr double kSlopeNoiseFactor = 128;  // the slope's variance over what its residuals alone say
   static constexpr double kStepSeconds = 0.01;
@@ -134,9 +143,20 @@ class PitchHold {
 
  private:
   void Follow(double octaves, double time, bool settled, double levelDb);
-  void Propose(double octaves, double time, double measuredFrom, bool hum, bool settled, double levelDb, bool clean,
-               bool rough);
-  double AgreeingCents(bool rough) const;
+  // A candidate of a note not shown, waiting for others to agree on it.
+  struct Proposal {
+    double octaves = 0;       // log2 Hz
+    double time = 0;          // the time it measures, seconds
+    double measuredFrom = 0;  // when the sound it measured began
+    double levelDb = 0;
+    bool settled = false;
+    bool clean = false;  // measured from at least kCleanPartials partials
+    bool rough = false;
+    bool lone = false;   // measured from one partial alone
+  };
+  void Propose(const Proposal& candidate, bool hum);
+  double AgreeingCents(const Proposal& candidate) const;
+  double ProposedMean() const;
   int NeededSteps(double octaves, bool hum) const;
   bool OnsetNear(bool hum) const;
   bool MayStart(double octaves, bool hum) const;
@@ -156,13 +176,7 @@ class PitchHold {
   bool lineRough_ = false;     // the line holds rough candidates only
   double readingOctaves_ = 0;  // log2 of the reading's Hz
 
-  std::array<double, kHarmonicConfirmSteps> proposed_{};  // a note waiting to be shown
-  std::array<double, kHarmonicConfirmSteps> proposedTimes_{};
-  std::array<bool, kHarmonicConfirmSteps> proposedSettled_{};
-  std::array<double, kHarmonicConfirmSteps> proposedLevels_{};
-  std::array<double, kHarmonicConfirmSteps> proposedFrom_{};
-  std::array<bool, kHarmonicConfirmSteps> proposedClean_{};
-  std::array<bool, kHarmonicConfirmSteps> proposedRough_{};  // when the sound each measured began
+  std::array<Proposal, kHarmonicConfirmSteps> proposals_{};  // a note waiting to be shown
   int proposedCount_ = 0;
   int misses_ = 0;
   int attackHold_ = 0;
