@@ -311,6 +311,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // off the series, and its fit an impossible stiffness).
   const Band& first = bands_[1];
   estimate.firstPartialDb = first.measured && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
+  estimate.firstBandDb = first.power > 0 && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
   // (In an attack the reading keeps all the partials: there the pitch moves
   // within the windows, and the upper partials' strays matter less than
   // their number.)

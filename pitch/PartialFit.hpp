@@ -81,6 +81,7 @@ struct PartialEstimate {
   double residualCents = 0;  // weighted RMS distance of the partials from the model
   int partials = 0;          // how many partials the fit used
   double firstPartialDb = -300;  // the first partial's power, dB from the strongest (-300: not measured)
+  double firstBandDb = -300;     // the first band's peak, dB from the strongest, its phase agreeing or not
   double delaySamples = 0;   // the middle of the sound measured, before its newest sample
   std::size_t spanSamples = 0;  // the length of the sound measured
   bool fullLag = false;         // measured over the whole lag (not shortened by a limit)

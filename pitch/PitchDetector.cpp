@@ -259,20 +259,28 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   // A period the coarse stage would not take outside an attack (d' above
   // kMaxAperiodicity) is doubtful: its fit must be a string whose first
   // partial sounds, and its candidate is rough, as is one whose fit strays
-  // beyond PartialFit::kAttackResidualCents.
+  // beyond PartialFit::kAttackResidualCents. (Sounds: the first band's peak
+  // within 20 dB of the strongest, whether or not its phase agrees with
+  // it, as in a distorted pluck's first 60 ms the pitch moving within the
+  // windows and the products of distortion in the band scatter it; a
+  // chord's common period has no such peak. Asking the phase to agree read
+  // a distorted A3 as a rough A2 from the next dip for 40 ms, and phone
+  // and 16 kHz low strings 10 to 30 ms later.)
   const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
+  const FirstPartial first = doubtful ? FirstPartial::kSounding : FirstPartial::kAny;
   PartialEstimate fit;
-  bool found = estimate.periodic && FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit);
+  bool found = estimate.periodic && FitAt(estimate.periodSamples, limit, attackPhase, first, fit);
   // In an attack a period whose fit fails or holds a lone partial may be a
   // resonance or the pick's fizz (an overdriven A2 dips deepest at its 19th
   // partial for its first 90 ms): the next deepest dip is tried too, and
   // taken when its fit is a string of at least kAttackPartials partials whose
-  // first partial sounds (a rough candidate).
+  // first partial is measured (a rough candidate: with a first band that
+  // only sounds, an E4 at 16 kHz read its octave below at the attack).
   bool otherDip = false;
   if (attackPhase && (!found || fit.partials < 2)) {
     const double lag = analysis_.OtherDip(maxAperiodicity, estimate.periodic ? estimate.coarsePeriodSamples : -1.0);
     PartialEstimate other;
-    if (lag > 0 && FitAt(lag, limit, true, true, other) && other.partials >= kAttackPartials) {
+    if (lag > 0 && FitAt(lag, limit, true, FirstPartial::kMeasured, other) && other.partials >= kAttackPartials) {
       fit = other;
       found = otherDip = true;
     }
@@ -294,7 +302,7 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
       fit = common;
       found = true;
     } else {
-      found = FitAt(estimate.periodSamples, limit, attackPhase, doubtful, fit, 0, kPartedWindowPeriods) &&
+      found = FitAt(estimate.periodSamples, limit, attackPhase, first, fit, 0, kPartedWindowPeriods) &&
               RoseOnSeries(fit.hz);
     }
   }
@@ -392,7 +400,7 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     PartialEstimate other;
     // Over windows as long as the common period's, which part the two
     // strings' partials (a common period apart at the least).
-    const bool okFit = FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, false, other, leaveOut,
+    const bool okFit = FitAt(static_cast<double>(rate_) / (m * fit.hz), limit, attack, FirstPartial::kAny, other, leaveOut,
                              m * PartialFit::kWindowPeriods);
     // (Within the fit's own 50 cents of m times the candidate: tempered
     // strings share a period only nearly, a G3 and a B3 by 14 cents.)
@@ -421,15 +429,18 @@ bool PitchDetector::RoseOnSeries(double hz) const {
 }
 
 // The partial fit from the period periodSamples: true when it is a string in
-// range (and, from a doubtful period, one whose first partial sounds within
-// PartialFit::kStrongFirstDb of its strongest: a chord's common period, the
-// likeliest doubtful period to fit, has its first partial missing or weak).
-bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+// range whose first partial is as `first` asks (from a doubtful period, one
+// that sounds or is measured within PartialFit::kStrongFirstDb of its
+// strongest: a chord's common period, the likeliest doubtful period to fit,
+// has its first partial missing or weak).
+bool PitchDetector::FitAt(double periodSamples, std::size_t limit, bool attack, FirstPartial first, PartialEstimate& fit,
                           std::uint32_t leaveOut, double windowPeriods) {
   fit = partials_.Fit(NewestFirst(), static_cast<double>(rate_) / periodSamples, limit, attack, leaveOut,
                       windowPeriods);
+  const double firstDb =
+      first == FirstPartial::kSounding ? std::max(fit.firstBandDb, fit.firstPartialDb) : fit.firstPartialDb;
   return fit.found && fit.hz >= kLowestHz && fit.hz <= highestHz_ &&
-         (!doubtful || fit.firstPartialDb >= -PartialFit::kStrongFirstDb);
+         (first == FirstPartial::kAny || firstDb >= -PartialFit::kStrongFirstDb);
 }
 
 // The ring into the analysis buffer, newest sample first: the analysis

@@ -38,14 +38,15 @@
 // PartialFit::kRoughResidualCents. Such a doubtful period's fit counts only
 // when its first partial sounds within PartialFit::kStrongFirstDb of the
 // strongest (a chord's common period, the likeliest doubtful period to fit,
-// lacks it), and a candidate from a doubtful period or a fit beyond
+// lacks it; sounds: the first band's peak, its phase agreeing or not, as an
+// attack scatters it), and a candidate from a doubtful period or a fit beyond
 // PartialFit::kAttackResidualCents (beyond kLooseResidualCents past
 // kAttackSeconds in a swell, or after a spectral onset that followed the
 // last attack, whose windows hold both strings) is rough: it may start a note (PitchHold)
 // but moves no reading shown. Where the deepest dip's fit fails or holds a
 // lone partial (a resonance, the pick's fizz), the next deepest dip is tried
 // too, its fit taken as a rough candidate when it is a string of at least
-// three partials whose first partial sounds.
+// three partials whose first partial is measured (its phase agreeing).
 //
 // Strings tuned one after another, the one before still ringing: the new
 // pluck may not raise the level by 6 dB, but its partials rise
@@ -177,7 +178,11 @@ class PitchDetector {
   bool CopyHistory();  // into the analysis buffer; true at a level jump
   bool RoseOnSeries(double hz) const;
   bool NewSeries(std::size_t limit, bool attack, PartialEstimate& fit);
-  bool FitAt(double periodSamples, std::size_t limit, bool attack, bool doubtful, PartialEstimate& fit,
+  // What a fit asks of its first partial: nothing, its band's peak within
+  // PartialFit::kStrongFirstDb of the strongest partial (its phase aside), or
+  // that peak measured (its phase and peak agreeing) so.
+  enum class FirstPartial { kAny, kSounding, kMeasured };
+  bool FitAt(double periodSamples, std::size_t limit, bool attack, FirstPartial first, PartialEstimate& fit,
              std::uint32_t leaveOut = 0, double windowPeriods = PartialFit::kWindowPeriods);
 
   std::uint32_t rate_;

@@ -75,7 +75,6 @@ double PitchHold::Step(const PitchCandidate& candidate) {
     proposal.settled = settled;
     proposal.clean = candidate.partials >= kCleanPartials;
     proposal.rough = candidate.rough;
-    proposal.lone = candidate.partials == 1;
     Propose(proposal, candidate.hum);
   }
   return ReadingHz();
@@ -132,15 +131,11 @@ int PitchHold::NeededSteps(double octaves, bool hum) const {
 }
 
 // How close a candidate must be to the proposal's mean to agree with it:
-// wider when it and all of the proposal are rough (their scatter), narrower
-// when it and all of the proposal are lone partials.
+// wider when it and all of the proposal are rough (their scatter).
 double PitchHold::AgreeingCents(const Proposal& candidate) const {
-  bool rough = candidate.rough, lone = candidate.lone;
-  for (int i = 0; i < proposedCount_; ++i) {
-    rough = rough && proposals_[static_cast<std::size_t>(i)].rough;
-    lone = lone && proposals_[static_cast<std::size_t>(i)].lone;
-  }
-  return lone ? kLoneSameNoteCents : rough ? kRoughSameNoteCents : kSameNoteCents;
+  bool rough = candidate.rough;
+  for (int i = 0; i < proposedCount_ && rough; ++i) rough = proposals_[static_cast<std::size_t>(i)].rough;
+  return rough ? kRoughSameNoteCents : kSameNoteCents;
 }
 
 double PitchHold::ProposedMean() const {

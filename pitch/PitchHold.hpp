@@ -28,14 +28,6 @@
 //   more of the benchmark's sampled files within 100 ms, no other figure
 //   moved). The reading they start is still the newest candidate alone, so
 //   the wider agreement moves no reading shown.
-//   Candidates measured from one partial alone agree on a new note only
-//   within kLoneSameNoteCents of their mean: a tone of one partial (a sine,
-//   a whistle) holds its pitch within a fraction of a cent from step to
-//   step, while a band of noise a pick rings high above the string (a
-//   resonance some 30 to 200 Hz wide) has one peak whose phase wanders by 7
-//   to 23 cents a step, and it read D#7 for 50 ms of a B2's attack. On the
-//   benchmark's 1299 files (bench/detector/compare.sh) it changed no
-//   reading.
 // - A note may start within kOnsetSteps of an attack or of the input's
 //   start, or before any note has been shown, or as the note shown last
 //   coming back, or at a legato change (below). So a note that decays into
@@ -129,7 +121,6 @@ class PitchHold {
   static constexpr double kLegatoDropDb = 10;      // ... each at most this far below the peak of the note shown last
   static constexpr double kSameNoteCents = 35;     // candidates this close to the reading belong to it
   static constexpr double kRoughSameNoteCents = 50;  // rough candidates this close agree on a new note
-  static constexpr double kLoneSameNoteCents = 10;   // ... and candidates of a lone partial
   static constexpr std::size_t kTrackSteps = 32;   // candidates the reading's line goes through
   static constexpr double kSlopeNoiseFactor = 128;  // the slope's variance over what its residuals alone say
   static constexpr double kStepSeconds = 0.01;
@@ -152,7 +143,6 @@ class PitchHold {
     bool settled = false;
     bool clean = false;  // measured from at least kCleanPartials partials
     bool rough = false;
-    bool lone = false;   // measured from one partial alone
   };
   void Propose(const Proposal& candidate, bool hum);
   double AgreeingCents(const Proposal& candidate) const;

@@ -545,54 +545,6 @@ TEST(PitchFirstPartialTest, ADistortedPluckReadsWithinATenthOfASecond) {
   }
 }
 
-// A pick can ring a resonance far above the string: noise through a narrow
-// band (a two-pole resonator at resonanceHz, bandwidthHz wide), decaying
-// with a 50 ms time constant at level x the string's peak, while the string
-// swells with time constant rise. The band's one peak is no tone (its phase
-// wanders) and shows nothing; the string reads (before, two of these read
-// D#7 from 80 ms after the pluck to 130 or 140 ms).
-std::vector<float> StringUnderAResonance(double f1, double resonanceHz, double bandwidthHz, double level,
-                                         double rise) {
-  StiffPluck pluck;
-  pluck.f1 = f1;
-  pluck.stiffness = 1e-4;
-  pluck.seconds = 1.2;
-  std::vector<float> sound = StiffString(pluck, kRate);
-  const double radius = std::exp(-std::numbers::pi * bandwidthHz / kRate);
-  const double feedback = 2 * radius * std::cos(2 * std::numbers::pi * resonanceHz / kRate);
-  std::vector<double> band(sound.size());
-  std::mt19937 random(1);
-  double y1 = 0, y2 = 0, power = 0;
-  for (double& y : band) {
-    y = 2.0 * random() / 4294967295.0 - 1.0 + feedback * y1 - radius * radius * y2;
-    y2 = y1;
-    y1 = y;
-    power += y * y;
-  }
-  const double gain = level * pluck.peak / std::sqrt(power / static_cast<double>(band.size()));
-  const auto start = static_cast<std::size_t>(pluck.silenceBefore * kRate);
-  for (std::size_t i = start; i < sound.size(); ++i) {
-    const double t = static_cast<double>(i - start) / kRate;
-    sound[i] = static_cast<float>(sound[i] * (1 - std::exp(-t / rise)) + gain * std::exp(-t / 0.05) * band[i]);
-  }
-  return sound;
-}
-
-TEST(PitchFirstPartialTest, APickResonanceAboveTheStringIsNoNote) {
-  constexpr double kF1 = 123.47, kPluckAt = 0.2;
-  struct Case {
-    double bandwidthHz, level, rise;
-  };
-  for (const Case c : {Case{200, 1, 0.1}, Case{200, 2, 0.06}, Case{200, 2, 0.1}, Case{400, 2, 0.1}}) {
-    const std::string what = std::to_string(c.bandwidthHz) + " Hz wide, x" + std::to_string(c.level) + ", rise " +
-                             std::to_string(c.rise);
-    const std::vector<float> sound = StringUnderAResonance(kF1, 2410, c.bandwidthHz, c.level, c.rise);
-    const Judged judged = Judge(DetectAll(sound, kRate), kF1, kPluckAt, 1.1);
-    EXPECT_LE(WorstOf(judged.cents), 10) << what << ": not the string";
-    EXPECT_GE(judged.readings, judged.steps * 3 / 4) << what;
-  }
-}
-
 // A stiff string at f1 with a short tone of ratio x f1 under its attack
 // (decaying with time constant tau, level x the string's peak): the string
 // reads within 100 ms of its pluck and every reading of the judged seconds

@@ -10,7 +10,10 @@
 # string's pitch does glide a few cents flat as it decays, smoothly). Prints
 # each note's median cents, the spread of its readings and its largest step.
 # Then, on the same four, an E4 plucked over a ringing E2 must read E4.
-# Skipped (77) only where fluidsynth or the sound font is missing.
+# Then the first reading of a few plucks whose first partial the attack
+# scatters: it comes within 100 ms and names the note.
+# Skipped (77) only where fluidsynth or fluid-soundfont-gm is missing (the
+# distorted A3 alone where MuseScore General's small bank is).
 set -uo pipefail
 binary="$1"
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
@@ -25,14 +28,15 @@ trap 'rm -rf "$work"' EXIT
 # A one-track MIDI file: program $1 (0-based), note $2 held for 2 s, then
 # 0.5 s of nothing. 480 ticks a quarter note at the default 120 a minute.
 midi_file() {
-  local program note
+  local program note velocity
   program=$(printf '\\x%02x' "$1")
   note=$(printf '\\x%02x' "$2")
+  velocity=$(printf '\\x%02x' "${4:-100}")
   {
     printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
     printf 'MTrk\x00\x00\x00\x11'
     printf "\\x00\\xc0${program}"            # program change
-    printf "\\x00\\x90${note}\\x64"          # note on, velocity 100
+    printf "\\x00\\x90${note}${velocity}"      # note on, velocity $4 (100 when not given)
     printf "\\x8f\\x00\\x80${note}\\x40"     # 1920 ticks (2 s) later: note off
     printf '\x83\x60\xff\x2f\x00'            # 480 ticks later: end of track
   } > "$3"
@@ -123,3 +127,39 @@ for program in 24 25 26 27; do
 done
 if [ "$failures" -gt 0 ]; then echo "FAIL: the E4 over a ringing E2 not read as E4 on $failures programs"; exit 1; fi
 echo "E4 over a ringing E2 read"
+
+# The first reading of plucks whose first band the attack scatters (its
+# phase and its peak disagree while the band's peak sounds): it comes within
+# 100 ms of the note's start and names the note. A distorted guitar's A3
+# (program 30) from MuseScore General, plucked at velocity 100 and 127 (its
+# products of distortion: before, a rough A#2 from the period stage's next
+# dip read first), and a jazz electric's B1, D2 and E2 through a phone's
+# band (300 to 3400 Hz, at 8 kHz: before, the B1 read from 120 ms).
+first_reading() {  # FILE NOTE: ok, or what came first
+  "$binary" listen --headless --no-settings --print --input-wav "$1" > "$work/readings.txt" 2>"$work/listen.err" ||
+    { echo "listen failed: $(cat "$work/listen.err")"; return; }
+  awk -v want="$2" '$3 != "-" { if ($1 <= 0.1 && $3 == want) print "ok"; else print $3 " at " $1 " s"; found = 1; exit }
+    END { if (!found) print "nothing" }' "$work/readings.txt"
+}
+musescore=/usr/share/sounds/sf3/MuseScore_General_Lite.sf3
+velocities="100 127"
+if [ ! -f "$musescore" ]; then echo "$musescore is missing: the distorted A3 skipped"; velocities=""; fi
+for velocity in $velocities; do
+  midi_file 30 57 "$work/note.mid" "$velocity"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$musescore" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render the distorted A3"; cat "$work/fluid.log"; exit 1; }
+  verdict=$(first_reading "$work/note.wav" A3)
+  echo "distorted A3, velocity $velocity: $verdict"
+  [ "$verdict" = ok ] || failures=$((failures + 1))
+done
+for pair in 35:B1 38:D2 40:E2; do
+  midi_file 26 "${pair%%:*}" "$work/note.mid"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render the jazz electric's ${pair##*:}"; cat "$work/fluid.log"; exit 1; }
+  sox "$work/note.wav" "$work/phone.wav" sinc 300-3400 rate -v 8000
+  verdict=$(first_reading "$work/phone.wav" "${pair##*:}")
+  echo "jazz electric ${pair##*:} through a phone: $verdict"
+  [ "$verdict" = ok ] || failures=$((failures + 1))
+done
+if [ "$failures" -gt 0 ]; then echo "FAIL: $failures first readings late or of another note"; exit 1; fi
+echo "first readings in time"

@@ -22,7 +22,7 @@ HM_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils sox python3 pulseaudio
   dpkg-dev lintian desktop-file-utils appstream man-db bash-completion
-  fluidsynth fluid-soundfont-gm
+  fluidsynth fluid-soundfont-gm musescore-general-soundfont-small
   emscripten node-acorn chromium
 )
 # What tools/web.sh needs to build the page: the native glyph generator's
