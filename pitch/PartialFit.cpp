@@ -173,6 +173,7 @@ bool PartialFit::MeasureBand(double centreHz, double spacingHz, Band& band) cons
   }
   band.power = power_[peak];
   if (peak == first || peak == last || !(power_[peak] > 0)) return false;
+  band.peaked = true;
   const double l = std::log(power_[peak - 1] + 1e-300), c = std::log(power_[peak]), r = std::log(power_[peak + 1] + 1e-300);
   const double curvature = l - 2 * c + r;
   const double offset = curvature < 0 ? std::clamp(0.5 * (l - r) / curvature, -0.5, 0.5) : 0.0;
@@ -312,6 +313,7 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   const Band& first = bands_[1];
   estimate.firstPartialDb = first.measured && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
   estimate.firstBandDb = first.power > 0 && strongest > 0 ? 10.0 * std::log10(first.power / strongest) : -300.0;
+  estimate.firstBandPeaked = first.peaked;
   // (In an attack the reading keeps all the partials: there the pitch moves
   // within the windows, and the upper partials' strays matter less than
   // their number.)
@@ -321,7 +323,15 @@ PartialEstimate PartialFit::Fit(const double* newestFirst, double roughHz, std::
   // Last, a string whose first partial sounds may stray further (the
   // products of distortion; the attack): tried after the clean tone's fit,
   // which reads a clean tone exactly where this one would keep its leakage.
-  if (!estimate.found && estimate.firstPartialDb >= -kStrongFirstDb) {
+  // In an attack a peak inside the first band counts whether or not its
+  // phase agrees with it yet: the pitch still moves within the windows and
+  // the products of distortion share the band (an overdriven E2 read first
+  // at 150 ms instead of 100; the peak at the band's edge, the slope of a
+  // partial beside it, read a strum's common period).
+  const double firstDb = attack && estimate.firstBandPeaked
+                             ? std::max(estimate.firstPartialDb, estimate.firstBandDb)
+                             : estimate.firstPartialDb;
+  if (!estimate.found && firstDb >= -kStrongFirstDb) {
     FitAbove(kRelativeFloor * strongest, roughHz, estimate, !attack ? kLooseResidualCents : kRoughResidualCents, reading);
   }
   if (!estimate.found && attack) AnchoredFit(roughHz, floor, estimate);

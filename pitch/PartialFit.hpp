@@ -37,7 +37,9 @@
 // ones were the window's leakage: a pure or clean tone). A string whose first
 // partial sounds within kStrongFirstDb of its strongest may stray up to
 // kLooseResidualCents (kRoughResidualCents just after an attack, while the
-// pluck's pitch still moves within the windows; PitchDetector takes a fit
+// pluck's pitch still moves within the windows, and there a peak inside the
+// first band counts as that partial whether its phase agrees or not,
+// firstBandPeaked; PitchDetector takes a fit
 // beyond kAttackResidualCents there as a rough candidate, which may start a
 // note but moves no reading shown; when even that fails there, the bands are
 // measured once more each centred at n x the rough frequency, the partials
@@ -81,7 +83,8 @@ struct PartialEstimate {
   double residualCents = 0;  // weighted RMS distance of the partials from the model
   int partials = 0;          // how many partials the fit used
   double firstPartialDb = -300;  // the first partial's power, dB from the strongest (-300: not measured)
-  double firstBandDb = -300;     // the first band's peak, dB from the strongest, its phase agreeing or not
+  double firstBandDb = -300;     // the first band's most powerful bin, dB from the strongest, its phase agreeing or not
+  bool firstBandPeaked = false;  // ... a peak inside the band (not the slope of a partial beside it)
   double delaySamples = 0;   // the middle of the sound measured, before its newest sample
   std::size_t spanSamples = 0;  // the length of the sound measured
   bool fullLag = false;         // measured over the whole lag (not shortened by a limit)
@@ -159,6 +162,7 @@ class PartialFit {
   struct Band {
     double power = 0;  // band's peak power
     double hz = 0;     // phase-advance frequency
+    bool peaked = false;  // its peak lies inside the band (not the slope of a partial beside it)
     bool measured = false;
   };
   void Release();

@@ -134,7 +134,9 @@ echo "E4 over a ringing E2 read"
 # (program 30) from MuseScore General, plucked at velocity 100 and 127 (its
 # products of distortion: before, a rough A#2 from the period stage's next
 # dip read first), and a jazz electric's B1, D2 and E2 through a phone's
-# band (300 to 3400 Hz, at 8 kHz: before, the B1 read from 120 ms).
+# band (300 to 3400 Hz, at 8 kHz: before, the B1 read from 120 ms), and the
+# overdriven guitar's E2 (program 29) detuned 27 cents flat by resampling
+# (before, from 150 ms).
 first_reading() {  # FILE NOTE: ok, or what came first
   "$binary" listen --headless --no-settings --print --input-wav "$1" > "$work/readings.txt" 2>"$work/listen.err" ||
     { echo "listen failed: $(cat "$work/listen.err")"; return; }
@@ -161,5 +163,12 @@ for pair in 35:B1 38:D2 40:E2; do
   echo "jazz electric ${pair##*:} through a phone: $verdict"
   [ "$verdict" = ok ] || failures=$((failures + 1))
 done
+midi_file 29 40 "$work/note.mid"
+fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+  { echo "FAIL: fluidsynth could not render the overdriven E2"; cat "$work/fluid.log"; exit 1; }
+sox "$work/note.wav" "$work/flat.wav" speed "$(awk 'BEGIN { printf "%.9f", 2 ^ (-27 / 1200) }')" rate -v 48000
+verdict=$(first_reading "$work/flat.wav" E2)
+echo "overdriven E2, 27 cents flat: $verdict"
+[ "$verdict" = ok ] || failures=$((failures + 1))
 if [ "$failures" -gt 0 ]; then echo "FAIL: $failures first readings late or of another note"; exit 1; fi
 echo "first readings in time"
