@@ -259,13 +259,14 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   // A period the coarse stage would not take outside an attack (d' above
   // kMaxAperiodicity) is doubtful: its fit must be a string whose first
   // partial sounds, and its candidate is rough, as is one whose fit strays
-  // beyond PartialFit::kAttackResidualCents. (Sounds: the first band's peak
-  // within 20 dB of the strongest, whether or not its phase agrees with
-  // it, as in a distorted pluck's first 60 ms the pitch moving within the
-  // windows and the products of distortion in the band scatter it; a
-  // chord's common period has no such peak. Asking the phase to agree read
-  // a distorted A3 as a rough A2 from the next dip for 40 ms, and phone
-  // and 16 kHz low strings 10 to 30 ms later.)
+  // beyond PartialFit::kAttackResidualCents. (Sounds: the first band's
+  // loudest bin within 20 dB of the strongest partial, whether or not it is
+  // a peak whose phase agrees with it, as in a distorted pluck's first 60 ms
+  // the pitch moving within the windows and the products of distortion in
+  // the band scatter it; a chord's common period holds next to nothing
+  // there. Asking for a measured first partial read a distorted A3 as a
+  // rough A#2 from the next dip for 40 ms, and the low strings through a
+  // phone's band 10 to 30 ms later.)
   const bool doubtful = estimate.aperiodicity > PeriodAnalysis::kMaxAperiodicity;
   const FirstPartial first = doubtful ? FirstPartial::kSounding : FirstPartial::kAny;
   PartialEstimate fit;

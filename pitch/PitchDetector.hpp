@@ -38,8 +38,8 @@
 // PartialFit::kRoughResidualCents. Such a doubtful period's fit counts only
 // when its first partial sounds within PartialFit::kStrongFirstDb of the
 // strongest (a chord's common period, the likeliest doubtful period to fit,
-// lacks it; sounds: the first band's peak, its phase agreeing or not, as an
-// attack scatters it), and a candidate from a doubtful period or a fit beyond
+// lacks it; sounds: the first band's loudest bin, a peak whose phase agrees
+// or not, as an attack scatters it), and a candidate from a doubtful period or a fit beyond
 // PartialFit::kAttackResidualCents (beyond kLooseResidualCents past
 // kAttackSeconds in a swell, or after a spectral onset that followed the
 // last attack, whose windows hold both strings) is rough: it may start a note (PitchHold)
@@ -178,9 +178,10 @@ class PitchDetector {
   bool CopyHistory();  // into the analysis buffer; true at a level jump
   bool RoseOnSeries(double hz) const;
   bool NewSeries(std::size_t limit, bool attack, PartialEstimate& fit);
-  // What a fit asks of its first partial: nothing, its band's peak within
-  // PartialFit::kStrongFirstDb of the strongest partial (its phase aside), or
-  // that peak measured (its phase and peak agreeing) so.
+  // What a fit asks of its first partial: nothing, its band's loudest bin
+  // within PartialFit::kStrongFirstDb of the strongest partial (a peak whose
+  // phase agrees or not), or the partial measured there (its phase and peak
+  // agreeing).
   enum class FirstPartial { kAny, kSounding, kMeasured };
   bool FitAt(double periodSamples, std::size_t limit, bool attack, FirstPartial first, PartialEstimate& fit,
              std::uint32_t leaveOut = 0, double windowPeriods = PartialFit::kWindowPeriods);
