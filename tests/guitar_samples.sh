@@ -158,7 +158,7 @@ for pair in 35:B1 38:D2 40:E2; do
   midi_file 26 "${pair%%:*}" "$work/note.mid"
   fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
     { echo "FAIL: fluidsynth could not render the jazz electric's ${pair##*:}"; cat "$work/fluid.log"; exit 1; }
-  sox "$work/note.wav" "$work/phone.wav" sinc 300-3400 rate -v 8000
+  sox -R "$work/note.wav" "$work/phone.wav" sinc 300-3400 rate -v 8000
   verdict=$(first_reading "$work/phone.wav" "${pair##*:}")
   echo "jazz electric ${pair##*:} through a phone: $verdict"
   [ "$verdict" = ok ] || failures=$((failures + 1))
@@ -166,7 +166,7 @@ done
 midi_file 29 40 "$work/note.mid"
 fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
   { echo "FAIL: fluidsynth could not render the overdriven E2"; cat "$work/fluid.log"; exit 1; }
-sox "$work/note.wav" "$work/flat.wav" speed "$(awk 'BEGIN { printf "%.9f", 2 ^ (-27 / 1200) }')" rate -v 48000
+sox -R "$work/note.wav" "$work/flat.wav" speed "$(awk 'BEGIN { printf "%.9f", 2 ^ (-27 / 1200) }')" rate -v 48000
 verdict=$(first_reading "$work/flat.wav" E2)
 echo "overdriven E2, 27 cents flat: $verdict"
 [ "$verdict" = ok ] || failures=$((failures + 1))
