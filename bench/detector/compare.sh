@@ -79,7 +79,7 @@ for program in 24 25 26 27 28 29 30 31; do
       if [ "$detune" != 0 ]; then
         file="${name}_d${detune}"
         factor=$(awk -v c="$detune" 'BEGIN { printf "%.9f", 2 ^ (c / 1200) }')
-        sox "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
+        sox -R "$work/wav/$name.wav" "$work/wav/$file.wav" speed "$factor" rate -v 48000
       fi
       hz=$(awk -v f="$nominal" -v c="$detune" 'BEGIN { printf "%.6f", f * 2 ^ (c / 1200) }')
       measure_note "$file" sampled "$hz"
@@ -131,7 +131,7 @@ for program in 24 25 26 27 28 29 30; do
     midi_file "$program" "$note" "$work/note.mid" "$velocity"
     timidity -c /etc/timidity/freepats.cfg -Ow1S -s 48000 -EFreverb=0 -EFchorus=0 --quiet=2 \
       -o "$work/wav/$file.stereo.wav" "$work/note.mid" >/dev/null 2>&1
-    sox "$work/wav/$file.stereo.wav" -c 1 "$work/wav/$file.wav"
+    sox -R "$work/wav/$file.stereo.wav" -c 1 "$work/wav/$file.wav"
     rm "$work/wav/$file.stereo.wav"
     measure_note "$file" freepats "$(awk -v n="$note" 'BEGIN { printf "%.6f", 440 * 2 ^ ((n - 69) / 12) }')"
   done
