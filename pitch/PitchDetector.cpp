@@ -405,11 +405,14 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
                              m * PartialFit::kWindowPeriods);
     // (Within the fit's own 50 cents of m times the candidate: tempered
     // strings share a period only nearly, a G3 and a B3 by 14 cents.)
-    if (okFit) {
-      fit = other;
-      return true;
-    }
-    return false;
+    if (!okFit) return false;
+    // Of the note ringing on, a lone partial is no new string: a flanger's
+    // sweeping notches raise its even partials as they leave them (a
+    // distorted B3 through one read B4 for 0.9 s, its B4 fit left one
+    // partial once those the B3 held before were left out).
+    if (ringingOn && other.partials < 2) return true;
+    fit = other;
+    return true;
   }
   return true;
 }

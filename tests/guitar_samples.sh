@@ -11,7 +11,8 @@
 # each note's median cents, the spread of its readings and its largest step.
 # Then, on the same four, an E4 plucked over a ringing E2 must read E4.
 # Then the first reading of a few plucks whose first partial the attack
-# scatters: it comes within 100 ms and names the note.
+# scatters: it comes within 100 ms and names the note. Last, a distorted B3
+# through a flanger must read B3 only.
 # Skipped (77) only where fluidsynth or fluid-soundfont-gm is missing (the
 # distorted A3 alone where MuseScore General's small bank is).
 set -uo pipefail
@@ -172,3 +173,20 @@ echo "overdriven E2, 27 cents flat: $verdict"
 [ "$verdict" = ok ] || failures=$((failures + 1))
 if [ "$failures" -gt 0 ]; then echo "FAIL: $failures first readings late or of another note"; exit 1; fi
 echo "first readings in time"
+
+# A distorted guitar's B3 (program 30) through sox's flanger (its default
+# sweep, 0 to 2 ms at 0.5 Hz): the notches, passing over the note's odd
+# partials, raise its even ones as they leave them, which looked like a
+# string an octave up plucked over it. Every reading must be B3 (before,
+# B4 in 82 steps from 0.42 s).
+midi_file 30 59 "$work/note.mid"
+fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+  { echo "FAIL: fluidsynth could not render the distorted B3"; cat "$work/fluid.log"; exit 1; }
+sox -R "$work/note.wav" "$work/flanged.wav" channels 1 flanger
+"$binary" listen --headless --no-settings --print --input-wav "$work/flanged.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
+  { echo "FAIL: listen failed on the flanged B3"; cat "$work/listen.err"; exit 1; }
+verdict=$(awk '$3 != "-" { read++; if ($3 != "B3") wrong++ } END { printf "%d %d", read, wrong }' "$work/readings.txt")
+read -r read wrong <<<"$verdict"
+echo "distorted B3 through a flanger: $read steps read, $wrong of another note"
+if [ "$wrong" -gt 0 ] || [ "$read" -lt 150 ]; then echo "FAIL: the flanged B3 read as another note"; exit 1; fi
+echo "flanged B3 read"
