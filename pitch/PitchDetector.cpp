@@ -57,6 +57,21 @@ constexpr int kAttackPartials = PitchHold::kCleanPartials;
 // 150 ms in steps of up to 0.58 cent, 0.30 with it) and lowered their 90th
 // percentile from 0.62 to 0.57 cent; 30 ms changed nothing.
 constexpr double kSettleSeconds = 0.06;
+// A rough candidate (PitchHold) is no candidate this soon after an attack:
+// the sound since then holds a few periods of a low string at most, and a
+// doubtful period or a loose fit there is a harmonic or another sound as
+// often as the note (an overdriven E2's third partial read B3 for 60 ms,
+// a nylon E4 through a phaser the A2 of its body's resonance, a twelfth
+// below). On the benchmark's files 60 ms left every first reading as
+// quick as before, and named the note in four more of them (the other
+// instruments' 91.7 % instead of 88.5 %, freepats' 88.6 instead of 87.6),
+// at the cost of a reading in 0.1 % fewer steps of strings one after
+// another and of the fretted notes (a step later); of 1936 held-out renders
+// through pedal effects, the first readings that named another note went
+// from 53 to 36. (50 ms: 45 of them, and the note named a step sooner; 70
+// ms: 24, but the first readings of a sampled file and of a condition's
+// past 100 ms.)
+constexpr double kEarlyRoughSeconds = 0.06;
 // A new string's series over the common period (NewSeries): the multiples
 // of the candidate tried, the candidate's partials compared (those the new
 // series' fit can use at the largest multiple), and the shares of the power
@@ -310,12 +325,6 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   if (!found) return;
   // (What rose at a spectral onset says nothing of a later attack's string.)
   if (!tried && risenAt_ <= pushed_ && risenAt_ >= attackAt_ && !NewSeries(limit, attackPhase, fit)) return;
-  candidate.found = true;
-  candidate.hz = fit.hz;
-  candidate.hum = IsHum(fit.hz);
-  candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
-  candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
-  candidate.partials = fit.partials;
   // A fit beyond PartialFit::kLooseResidualCents (the limit outside an
   // attack) is rough past kAttackSeconds in a swell, and after a spectral
   // onset that followed the last attack: the attack's windows then hold both
@@ -326,8 +335,16 @@ void PitchDetector::MeasureCandidate(const PeriodEstimate& estimate, std::uint64
   // 14 ms and read 102.3 Hz, a G#2, for four steps. Rough, they move no
   // reading: the G2 reads from its first fit within the limit, 30 ms later.)
   const bool looseIsRough = swelling_ || afterSpectralOnset;
-  candidate.rough = (looseIsRough && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful ||
-                    fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+  const bool rough = (looseIsRough && fit.residualCents > PartialFit::kLooseResidualCents) || otherDip || doubtful ||
+                     fit.anchored || fit.residualCents > PartialFit::kAttackResidualCents;
+  if (rough && static_cast<double>(since) < kEarlyRoughSeconds * rate_) return;
+  candidate.found = true;
+  candidate.hz = fit.hz;
+  candidate.hum = IsHum(fit.hz);
+  candidate.delaySeconds = fit.delaySamples / static_cast<double>(rate_);
+  candidate.settled = fit.fullLag && static_cast<double>(since) - fit.delaySamples >= kSettleSeconds * rate_;
+  candidate.partials = fit.partials;
+  candidate.rough = rough;
 }
 
 // After a pluck heard while another string rings on, the period both share

@@ -11,8 +11,9 @@
 # each note's median cents, the spread of its readings and its largest step.
 # Then, on the same four, an E4 plucked over a ringing E2 must read E4.
 # Then the first reading of a few plucks whose first partial the attack
-# scatters: it comes within 100 ms and names the note. Last, a distorted B3
-# through a flanger must read B3 only.
+# scatters: it comes within 100 ms and names the note, and that of two
+# overdriven low strings names the note. Last, a distorted B3 through a
+# flanger must read B3 only.
 # Skipped (77) only where fluidsynth or fluid-soundfont-gm is missing (the
 # distorted A3 alone where MuseScore General's small bank is).
 set -uo pipefail
@@ -171,6 +172,21 @@ sox -R "$work/note.wav" "$work/flat.wav" speed "$(awk 'BEGIN { printf "%.9f", 2 
 verdict=$(first_reading "$work/flat.wav" E2)
 echo "overdriven E2, 27 cents flat: $verdict"
 [ "$verdict" = ok ] || failures=$((failures + 1))
+# The clean electric's (program 27) E2 and B1 through sox's overdrive: the
+# first reading, whenever it comes, names the note (before, the period stage's
+# doubtful third partial read B3 at 50 ms and F#3 at 60 ms, rough, then held
+# while the string's own candidates waited as a harmonic jump).
+for pair in 40:E2 35:B1; do
+  midi_file 27 "${pair%%:*}" "$work/note.mid"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render the clean electric's ${pair##*:}"; cat "$work/fluid.log"; exit 1; }
+  sox -R "$work/note.wav" "$work/overdriven.wav" channels 1 gain -n -3 overdrive 20 20 gain -n -24
+  "$binary" listen --headless --no-settings --print --input-wav "$work/overdriven.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
+    { echo "FAIL: listen failed on the overdriven ${pair##*:}"; cat "$work/listen.err"; exit 1; }
+  first=$(awk '$3 != "-" { print $3 " at " $1 " s"; exit }' "$work/readings.txt")
+  echo "clean electric ${pair##*:} through an overdrive: first ${first:-nothing}"
+  [ "${first%% *}" = "${pair##*:}" ] || failures=$((failures + 1))
+done
 if [ "$failures" -gt 0 ]; then echo "FAIL: $failures first readings late or of another note"; exit 1; fi
 echo "first readings in time"
 
