@@ -43,7 +43,9 @@
 // PartialFit::kAttackResidualCents (beyond kLooseResidualCents past
 // kAttackSeconds in a swell, or after a spectral onset that followed the
 // last attack, whose windows hold both strings) is rough: it may start a note (PitchHold)
-// but moves no reading shown. Where the deepest dip's fit fails or holds a
+// but moves no reading shown, and in an attack's first 60 ms
+// (kEarlyRoughSeconds) it is no candidate at all (a harmonic or the body's
+// resonance as often as the note). Where the deepest dip's fit fails or holds a
 // lone partial (a resonance, the pick's fizz), the next deepest dip is tried
 // too, its fit taken as a rough candidate when it is a string of at least
 // three partials whose first partial is measured (its phase agreeing).
@@ -99,7 +101,9 @@
 // the 10 % of a common period: a recorded steel E2 under its E4 held 8.6 %).
 // Before, such an octave was never read while the lower string rang; one
 // 6 dB quieter still is not (its partials, on the old string's, do not
-// rise enough to be heard as a pluck).
+// rise enough to be heard as a pluck). A lone partial is not such a string
+// (a flanger's sweeping notches raise a note's even partials as they leave
+// them).
 //
 // The input first loses its DC (a first-order high-pass at 10 Hz, which
 // leaves every period as it is). Below kGateDb of RMS level nothing is read.
