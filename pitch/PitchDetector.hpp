@@ -113,6 +113,7 @@
 // an output callback: a step costs a few FFTs). Not thread-safe: one thread
 // pushes.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -150,6 +151,9 @@ class PitchDetector {
   static constexpr double kLowestHz = 29.9940;
   static constexpr double kHighestHz = 4308.7;
   static constexpr std::uint32_t kStepsPerSecond = 100;
+  // Steps of level remembered: a jump that takes the level no higher than
+  // it was within them is a recovery (a tremolo), not an attack.
+  static constexpr std::size_t kRecentLevelSteps = 30;
   static constexpr std::uint32_t kMinRate = kLowestSampleRate;
   static constexpr std::uint32_t kMaxRate = kHighestSampleRate;
   static constexpr double kGateDb = -90;    // quieter than this is silence
@@ -209,6 +213,9 @@ class PitchDetector {
   double lastInput_ = 0;
   double lastOutput_ = 0;
   bool rising_ = false;          // the level was jumping at the previous step
+  bool recovering_ = false;      // this step's newer half is no louder than the loudest of the last steps
+  std::array<double, kRecentLevelSteps> recentEnergy_{};  // the newer half's energy, a ring of steps
+  std::size_t recentNext_ = 0;
   std::uint64_t attackAt_ = 0;   // samples pushed at the last attack
   std::uint64_t risingAt_ = 0;   // ... at the last step whose level was jumping
   bool swelling_ = false;        // this step is in the attack phase only by a swell's rise

@@ -13,7 +13,8 @@
 # Then the first reading of a few plucks whose first partial the attack
 # scatters: it comes within 100 ms and names the note, and that of two
 # overdriven low strings names the note. Last, a distorted B3 through a
-# flanger must read B3 only.
+# flanger must read B3 only, and the nylon's and the steel's E2 through a
+# tremolo E2 only.
 # Skipped (77) only where fluidsynth or fluid-soundfont-gm is missing (the
 # distorted A3 alone where MuseScore General's small bank is).
 set -uo pipefail
@@ -206,3 +207,24 @@ read -r read wrong <<<"$verdict"
 echo "distorted B3 through a flanger: $read steps read, $wrong of another note"
 if [ "$wrong" -gt 0 ] || [ "$read" -lt 150 ]; then echo "FAIL: the flanged B3 read as another note"; exit 1; fi
 echo "flanged B3 read"
+
+# The nylon's and the steel's E2 (programs 24, 25: their odd partials
+# weak) through sox's tremolo, 8 times a second, 70 % deep: each rise from a
+# trough jumps the level as a pick attack does, but only back to where it
+# was. Taken for attacks, the rises blinded the fit for 50 ms each and let
+# the octave above start a note (read in 70 and 86 of the 161 steps from
+# 0.2 to 1.8 s). Every reading must be E2, in at least 60 % of those steps.
+for program in 24 25; do
+  midi_file "$program" 40 "$work/note.mid"
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render program $program's E2"; cat "$work/fluid.log"; exit 1; }
+  sox -R "$work/note.wav" "$work/tremolo.wav" channels 1 tremolo 8 70
+  "$binary" listen --headless --no-settings --print --input-wav "$work/tremolo.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
+    { echo "FAIL: listen failed on program $program's E2 through a tremolo"; cat "$work/listen.err"; exit 1; }
+  verdict=$(awk '$1 >= 0.2 && $1 <= 1.8 { steps++; if ($3 == "-") next; read++; if ($3 != "E2") wrong++ }
+    END { printf "%d %d %d", steps, read, wrong }' "$work/readings.txt")
+  read -r steps read wrong <<<"$verdict"
+  echo "program $program's E2 through a tremolo: $read of $steps steps read, $wrong of another note"
+  if [ "$wrong" -gt 0 ] || [ $((read * 10)) -lt $((steps * 6)) ]; then echo "FAIL: the E2 through a tremolo"; exit 1; fi
+done
+echo "E2 through a tremolo read"
