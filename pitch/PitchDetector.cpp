@@ -21,8 +21,12 @@ constexpr double kDcCutoffHz = 10;
 // are weak from the candidates of the falls: wrong in 1100 of 3864 steps
 // of six low strings, none with the rule. On the benchmark's files it moved
 // one figure by 0.001 cent; on 2112 held-out renders through pedal effects
-// it took the wrong steps from 0.774 to 0.453 %.
+// it took the wrong steps from 0.774 to 0.453 %. Only where the older half
+// holds more than kRecoveryFloor of that loudest (30 dB down: a tremolo's
+// trough, 10 to 20 dB down): a string damped at once and another plucked a
+// quarter of a second later, 12 dB softer, was never read without it.
 constexpr double kAttackEnergyRatio = 4;
+constexpr double kRecoveryFloor = 1e-3;
 // The pitch of a pluck settles over its first tenth of a second or so: fits
 // this soon after an attack (or the input's start) may stray further from
 // the stiff-string model (PartialFit's attack limit). 80 ms gave the
@@ -502,10 +506,11 @@ bool PitchDetector::CopyHistory() {
   // The level the newer half reaches against the loudest newer half of the
   // last kRecentLevelSteps steps: a tremolo's rise from its trough only
   // comes back to where it was, while a pluck rises above the string that
-  // rang before it (its level then is the older half's, four times less).
+  // rang before it (its level then is the older half's, four times less)
+  // or from the silence of a string damped just before.
   double loudest = 0;
   for (double energy : recentEnergy_) loudest = std::max(loudest, energy);
-  recovering_ = !(newer > loudest);
+  recovering_ = !(newer > loudest) && older > kRecoveryFloor * loudest;
   recentEnergy_[recentNext_] = newer;
   recentNext_ = (recentNext_ + 1) % recentEnergy_.size();
   return newer > kAttackEnergyRatio * older && newer > 0;

@@ -234,6 +234,40 @@ TEST(PitchDetectorTest, ReadingHoldsThroughAnAttackAndMovesToANewString) {
   EXPECT_LE(switchedAt, 2.1);
 }
 
+// A string damped at once, and a quarter of a second later another plucked
+// 6 and 12 dB softer: the new string reads within 120 ms of its pluck (a
+// quieter pluck than the one just before still rises from the silence the
+// damping left, so it is an attack, not a level coming back).
+TEST(PitchDetectorTest, ASofterStringAfterADampedOneReadsAtOnce) {
+  constexpr std::uint32_t kRate = 48000;
+  for (double softerDb : {6.0, 12.0}) {
+    testing::StiffPluck low;
+    low.f1 = 82.41;
+    low.seconds = 1.5;
+    std::vector<float> samples = testing::StiffString(low, kRate);
+    const auto damped = static_cast<std::size_t>(0.5 * kRate), fade = static_cast<std::size_t>(kRate * 3 / 100);
+    for (std::size_t i = damped; i < samples.size(); ++i) {
+      samples[i] *= i < damped + fade ? static_cast<float>(1.0 - static_cast<double>(i - damped) / static_cast<double>(fade)) : 0.0f;
+    }
+    testing::StiffPluck next;
+    next.f1 = 110.0;
+    next.silenceBefore = 0.75;
+    next.seconds = 1.5;
+    next.peak = low.peak * std::pow(10.0, -softerDb / 20);
+    next.seed = 2;
+    const std::vector<float> nextString = testing::StiffString(next, kRate);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] += nextString[i];
+    double readAt = -1;
+    for (const PitchReading& r : DetectAll(samples, kRate)) {
+      if (!r.stable || r.seconds < next.silenceBefore) continue;
+      EXPECT_LT(std::fabs(CentsOff(r.hz, next.f1)), 50) << softerDb << " dB softer, at " << r.seconds << " s";
+      if (readAt < 0) readAt = r.seconds;
+    }
+    EXPECT_GT(readAt, 0) << softerDb << " dB softer";
+    EXPECT_LE(readAt, next.silenceBefore + 0.12) << softerDb << " dB softer";
+  }
+}
+
 // A note that changes to another with no attack, at the same level (a bowed
 // or slurred change, a tone generator stepping from string to string): the
 // new note reads within a few steps of the change, with no third note on
