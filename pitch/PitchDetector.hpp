@@ -152,7 +152,8 @@ class PitchDetector {
   static constexpr double kHighestHz = 4308.7;
   static constexpr std::uint32_t kStepsPerSecond = 100;
   // Steps of level remembered: a jump that takes the level no higher than
-  // it was within them is a recovery (a tremolo), not an attack.
+  // it was within them is a recovery (a tremolo), not an attack, unless it
+  // rose from far below (PitchDetector.cpp's kRecoveryFloor).
   static constexpr std::size_t kRecentLevelSteps = 30;
   static constexpr std::uint32_t kMinRate = kLowestSampleRate;
   static constexpr std::uint32_t kMaxRate = kHighestSampleRate;

@@ -241,6 +241,9 @@ if condition_sources:
         cells = []
         for m in methods:
             g = conditions[m][condition].figures('c')
+            if not g:  # (no such notes: the clean ones of a held-out run)
+                cells.append('-')
+                continue
             cells.append('{:.3f} / {:.2f} / {:.1f} / {:.1f}'.format(
                 g['c: median error, cents'], g['c: steps with a wrong note or octave, %'],
                 g['c: steps with a reading, %'], g['c: first reading within 100 ms (B1 up), % files']))
