@@ -20,8 +20,9 @@ constexpr double kDcCutoffHz = 10;
 // start after each, the octave of a nylon or steel E2 whose odd partials
 // are weak from the candidates of the falls: wrong in 1100 of 3864 steps
 // of six low strings, none with the rule. On the benchmark's files it moved
-// one figure by 0.001 cent; on 2112 held-out renders through pedal effects
-// it took the wrong steps from 0.774 to 0.453 %. Only where the older half
+// one figure by 0.001 cent; on the 3648 held-out renders through pedal
+// effects of bench/detector/pedals.sh it took the wrong steps from 0.567
+// to 0.382 % (the deep tremolo's from 4.15 to 0.54). Only where the older half
 // holds more than kRecoveryFloor of that loudest (30 dB down: a tremolo's
 // trough, 10 to 20 dB down): a string damped at once and another plucked a
 // quarter of a second later, 12 dB softer, was never read without it.
@@ -79,11 +80,13 @@ constexpr double kSettleSeconds = 0.06;
 // quick as before, and named the note in four more of them (the other
 // instruments' 91.7 % instead of 88.5 %, freepats' 88.6 instead of 87.6),
 // at the cost of a reading in 0.1 % fewer steps of strings one after
-// another and of the fretted notes (a step later); of 1936 held-out renders
-// through pedal effects, the first readings that named another note went
-// from 53 to 36. (50 ms: 45 of them, and the note named a step sooner; 70
-// ms: 24, but the first readings of a sampled file and of a condition's
-// past 100 ms.)
+// another and of the fretted notes (a step later); of the first readings
+// of bench/detector/pedals.sh's renders through pedal effects (the
+// harmonics program's aside, 3344), those that named another note went
+// from 66 to 46, while 0.3 % of them came past 100 ms. (Tried on 1936 of
+// those renders: 50 ms, 45 of 53 left, and the note named a step sooner;
+// 70 ms, 24, but the first readings of a sampled file and of a
+// condition's past 100 ms.)
 constexpr double kEarlyRoughSeconds = 0.06;
 // A new string's series over the common period (NewSeries): the multiples
 // of the candidate tried, the candidate's partials compared (those the new
@@ -442,7 +445,10 @@ bool PitchDetector::NewSeries(std::size_t limit, bool attack, PartialEstimate& f
     // Of the note ringing on, a lone partial is no new string: a flanger's
     // sweeping notches raise its even partials as they leave them (a
     // distorted B3 through one read B4 for 0.9 s, its B4 fit left one
-    // partial once those the B3 held before were left out).
+    // partial once those the B3 held before were left out; through sox's
+    // default flanger the wrong steps of bench/detector/pedals.sh's
+    // renders went from 1.34 to 0.38 %, no benchmark figure moved but the
+    // other instruments' wrong steps, 0.158 to 0.104 %).
     if (ringingOn && other.partials < 2) return true;
     fit = other;
     return true;
