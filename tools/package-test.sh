@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, installed: builds it (tools/package.sh), checks it with
 # lintian (no errors), installs it with apt-get, runs the installed program
-# (--version, a headless session into a WAV file, tones), renders the installed manual
+# (--version, a headless session into a WAV file, tones, the listener hearing
+# that file), renders the installed manual
 # page without warnings, validates the installed desktop entries and metainfo,
 # and purges the package again, also when a check fails. Needs root; replaces
 # an installed harmonimeter package. Set HM_BUILD_DIR as for tools/package.sh.
@@ -58,6 +59,14 @@ headless_session_sounds() {
     [ "$(soxi -t "$work/e.wav")" = wav ] &&
     awk -v s="$(soxi -D "$work/e.wav")" 'BEGIN { exit !(s >= 1) }'
 }
+listener_hears_the_tone() {
+  # The installed listener, hearing the installed tuner's high E (played an
+  # octave up, as E5, at the program's own 660.310 Hz), reads that pitch.
+  /usr/bin/harmonimeter --headless --keys 2,1,7,3 --wav "$work/tone.wav" &&
+    /usr/bin/harmonimeter listen --headless --no-settings --print --input-wav "$work/tone.wav" >"$work/heard.txt" &&
+    awk '$3 != "-" { read++; if ($3 == "E5" && $2 > 660.30 && $2 < 660.32) right++ }
+      END { exit !(read >= 100 && right == read) }' "$work/heard.txt"
+}
 sdl_module_loads() {
   # Without a display the window host is still loaded from its module: it is
   # the window that cannot open (run-time error 5), not the module that is missing.
@@ -91,6 +100,7 @@ icons_installed() {
 check "/usr/bin/harmonimeter --version names the version and the licence" version_is_named
 check "a headless session writes the high E as a WAV file of at least a second" headless_session_sounds
 check "/usr/bin/harmonimeter tones lists the reference tones" tones_are_listed
+check "the installed listener reads the installed tuner's high E at its own 660.31 Hz" listener_hears_the_tone
 check "the installed program loads its SDL module" sdl_module_loads
 check "the package's description tells of both halves, whole" description_tells_both_halves
 check "the installed manual page renders without warnings" man_page_renders_cleanly
