@@ -45,6 +45,19 @@ midi_file() {
   } > "$3"
 }
 
+# render BANK MIDI WAV WHAT: fluidsynth renders MIDI with BANK into WAV, or
+# the script fails naming WHAT.
+render() {
+  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$3" "$1" "$2" >"$work/fluid.log" 2>&1 ||
+    { echo "FAIL: fluidsynth could not render $4"; cat "$work/fluid.log"; exit 1; }
+}
+# listen_to WAV WHAT: the listener's readings of WAV into $work/readings.txt
+# (fields: time hz note cents), or the script fails naming WHAT.
+listen_to() {
+  "$binary" listen --headless --no-settings --print --input-wav "$1" > "$work/readings.txt" 2>"$work/listen.err" ||
+    { echo "FAIL: listen failed on $2"; cat "$work/listen.err"; exit 1; }
+}
+
 failures=0
 printf '%-22s %-4s %8s %8s %8s %7s\n' instrument note median spread "max step" steady
 for program in 24 25 26 27; do
@@ -55,13 +68,8 @@ for program in 24 25 26 27; do
   for pair in 40:E2 45:A2 50:D3 55:G3 59:B3 64:E4; do
     midi=${pair%%:*}; name=${pair##*:}
     midi_file "$program" "$midi" "$work/note.mid"
-    if ! fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1; then
-      echo "FAIL: fluidsynth could not render program $program note $midi"; cat "$work/fluid.log"; exit 1
-    fi
-    if ! "$binary" listen --headless --no-settings --print --input-wav "$work/note.wav" > "$work/readings.txt" 2>"$work/listen.err"; then
-      echo "FAIL: listen failed on program $program note $midi"; cat "$work/listen.err"; exit 1
-    fi
-    # Fields: time hz note cents.
+    render "$soundfont" "$work/note.mid" "$work/note.wav" "program $program note $midi"
+    listen_to "$work/note.wav" "program $program note $midi"
     verdict=$(awk -v want="$name" -v limit="$step_limit" '
       $1 >= 0.3 && $1 <= 1.5 {
         steps++
@@ -118,10 +126,8 @@ octave_midi() {
 }
 for program in 24 25 26 27; do
   octave_midi "$program" "$work/octave.mid"
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/octave.wav" "$soundfont" "$work/octave.mid" >"$work/fluid.log" 2>&1 ||
-    { echo "FAIL: fluidsynth could not render program $program's E2 and E4"; cat "$work/fluid.log"; exit 1; }
-  "$binary" listen --headless --no-settings --print --input-wav "$work/octave.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
-    { echo "FAIL: listen failed on program $program's E2 and E4"; cat "$work/listen.err"; exit 1; }
+  render "$soundfont" "$work/octave.mid" "$work/octave.wav" "program $program's E2 and E4"
+  listen_to "$work/octave.wav" "program $program's E2 and E4"
   verdict=$(awk '$1 >= 1.75 && $1 <= 2.9 { steps++; if ($3 == "-") next; read++; if ($3 != "E4") wrong++ }
     END { printf "%d %d %d", steps, read, wrong }' "$work/readings.txt")
   read -r steps read wrong <<<"$verdict"
@@ -151,24 +157,21 @@ velocities="100 127"
 if [ ! -f "$musescore" ]; then echo "$musescore is missing: the distorted A3 skipped"; velocities=""; fi
 for velocity in $velocities; do
   midi_file 30 57 "$work/note.mid" "$velocity"
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$musescore" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-    { echo "FAIL: fluidsynth could not render the distorted A3"; cat "$work/fluid.log"; exit 1; }
+  render "$musescore" "$work/note.mid" "$work/note.wav" "the distorted A3"
   verdict=$(first_reading "$work/note.wav" A3)
   echo "distorted A3, velocity $velocity: $verdict"
   [ "$verdict" = ok ] || failures=$((failures + 1))
 done
 for pair in 35:B1 38:D2 40:E2; do
   midi_file 26 "${pair%%:*}" "$work/note.mid"
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-    { echo "FAIL: fluidsynth could not render the jazz electric's ${pair##*:}"; cat "$work/fluid.log"; exit 1; }
+  render "$soundfont" "$work/note.mid" "$work/note.wav" "the jazz electric's ${pair##*:}"
   sox -R "$work/note.wav" "$work/phone.wav" sinc 300-3400 rate -v 8000
   verdict=$(first_reading "$work/phone.wav" "${pair##*:}")
   echo "jazz electric ${pair##*:} through a phone: $verdict"
   [ "$verdict" = ok ] || failures=$((failures + 1))
 done
 midi_file 29 40 "$work/note.mid"
-fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-  { echo "FAIL: fluidsynth could not render the overdriven E2"; cat "$work/fluid.log"; exit 1; }
+render "$soundfont" "$work/note.mid" "$work/note.wav" "the overdriven E2"
 sox -R "$work/note.wav" "$work/flat.wav" speed "$(awk 'BEGIN { printf "%.9f", 2 ^ (-27 / 1200) }')" rate -v 48000
 verdict=$(first_reading "$work/flat.wav" E2)
 echo "overdriven E2, 27 cents flat: $verdict"
@@ -179,11 +182,9 @@ echo "overdriven E2, 27 cents flat: $verdict"
 # while the string's own candidates waited as a harmonic jump).
 for pair in 40:E2 35:B1; do
   midi_file 27 "${pair%%:*}" "$work/note.mid"
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-    { echo "FAIL: fluidsynth could not render the clean electric's ${pair##*:}"; cat "$work/fluid.log"; exit 1; }
+  render "$soundfont" "$work/note.mid" "$work/note.wav" "the clean electric's ${pair##*:}"
   sox -R "$work/note.wav" "$work/overdriven.wav" channels 1 gain -n -3 overdrive 20 20 gain -n -24
-  "$binary" listen --headless --no-settings --print --input-wav "$work/overdriven.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
-    { echo "FAIL: listen failed on the overdriven ${pair##*:}"; cat "$work/listen.err"; exit 1; }
+  listen_to "$work/overdriven.wav" "the overdriven ${pair##*:}"
   first=$(awk '$3 != "-" { print $3 " at " $1 " s"; exit }' "$work/readings.txt")
   echo "clean electric ${pair##*:} through an overdrive: first ${first:-nothing}"
   [ "${first%% *}" = "${pair##*:}" ] || failures=$((failures + 1))
@@ -197,11 +198,9 @@ echo "first readings in time"
 # string an octave up plucked over it. Every reading must be B3 (before,
 # B4 in 82 steps from 0.42 s).
 midi_file 30 59 "$work/note.mid"
-fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-  { echo "FAIL: fluidsynth could not render the distorted B3"; cat "$work/fluid.log"; exit 1; }
+render "$soundfont" "$work/note.mid" "$work/note.wav" "the distorted B3"
 sox -R "$work/note.wav" "$work/flanged.wav" channels 1 flanger
-"$binary" listen --headless --no-settings --print --input-wav "$work/flanged.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
-  { echo "FAIL: listen failed on the flanged B3"; cat "$work/listen.err"; exit 1; }
+listen_to "$work/flanged.wav" "the flanged B3"
 verdict=$(awk '$3 != "-" { read++; if ($3 != "B3") wrong++ } END { printf "%d %d", read, wrong }' "$work/readings.txt")
 read -r read wrong <<<"$verdict"
 echo "distorted B3 through a flanger: $read steps read, $wrong of another note"
@@ -216,11 +215,9 @@ echo "flanged B3 read"
 # 0.2 to 1.8 s). Every reading must be E2, in at least 60 % of those steps.
 for program in 24 25; do
   midi_file "$program" 40 "$work/note.mid"
-  fluidsynth -ni -q -R 0 -C 0 -r 48000 -F "$work/note.wav" "$soundfont" "$work/note.mid" >"$work/fluid.log" 2>&1 ||
-    { echo "FAIL: fluidsynth could not render program $program's E2"; cat "$work/fluid.log"; exit 1; }
+  render "$soundfont" "$work/note.mid" "$work/note.wav" "program $program's E2"
   sox -R "$work/note.wav" "$work/tremolo.wav" channels 1 tremolo 8 70
-  "$binary" listen --headless --no-settings --print --input-wav "$work/tremolo.wav" > "$work/readings.txt" 2>"$work/listen.err" ||
-    { echo "FAIL: listen failed on program $program's E2 through a tremolo"; cat "$work/listen.err"; exit 1; }
+  listen_to "$work/tremolo.wav" "program $program's E2 through a tremolo"
   verdict=$(awk '$1 >= 0.2 && $1 <= 1.8 { steps++; if ($3 == "-") next; read++; if ($3 != "E2") wrong++ }
     END { printf "%d %d %d", steps, read, wrong }' "$work/readings.txt")
   read -r steps read wrong <<<"$verdict"
